@@ -1,0 +1,43 @@
+#include "Command.h"
+#include "Reader.h"
+#include "Writer.h"
+
+void RunMerge(const Arguments& args, std::ostream& out)
+{
+    bool create = false;
+    std::vector<std::string> files;
+    for (const std::string& arg : args) {
+        if (arg == "--create" && files.empty())
+            create = true;
+        else
+            files.push_back(arg);
+    }
+    if (files.size() < 2)
+        throw UsageError("merge takes MASTER and at least one PLUGIN");
+    const std::string& masterPath = files.front();
+
+    // A created master starts empty; the file itself is replaced only by the final
+    // write, so a plugin that fails to read costs nothing.
+    CLeveledListArray master;
+    if (!create)
+        ReadPlugin(master, masterPath);
+
+    int totalMerged = 0;
+    int totalAdded = 0;
+    for (auto plugin = files.begin() + 1; plugin != files.end(); ++plugin) {
+        CLeveledListArray lists;
+        ReadPlugin(lists, *plugin);
+        int merged = 0;
+        int added = 0;
+        master.MergeFrom(lists, merged, added);
+        totalMerged += merged;
+        totalAdded += added;
+        out << *plugin << ": " << merged << " lists merged, " << added << " lists added\n";
+    }
+
+    WritePluginFile(masterPath, master);
+    CLeveledListArray readBack;
+    ReadPlugin(readBack, masterPath);
+    out << "Total: " << totalMerged << " lists merged, " << totalAdded << " lists added\n"
+        << masterPath << ": " << readBack.GetCount() << " leveled lists\n";
+}

@@ -1,0 +1,50 @@
+#include "LeveledListArray.h"
+
+void CLeveledListArray::Add(std::unique_ptr<CLeveledList> list)
+{
+    m_lists.push_back(std::move(list));
+}
+
+std::int32_t CLeveledListArray::GetCount() const
+{
+    return static_cast<std::int32_t>(m_lists.size());
+}
+
+CLeveledList* CLeveledListArray::GetAt(std::int32_t index) const
+{
+    return m_lists.at(static_cast<std::size_t>(index)).get();
+}
+
+CLeveledList* CLeveledListArray::FindList(const std::string& name, std::int32_t creature) const
+{
+    for (const auto& list : m_lists)
+        if (list->m_bCreature == creature && list->m_strName == name)
+            return list.get();
+    return nullptr;
+}
+
+CLeveledList* CLeveledListArray::FindListByName(const std::string& name) const
+{
+    for (const auto& list : m_lists)
+        if (list->m_strName == name)
+            return list.get();
+    return nullptr;
+}
+
+void CLeveledListArray::MergeFrom(const CLeveledListArray& source, int& merged, int& added)
+{
+    merged = 0;
+    added = 0;
+    for (const auto& list : source.m_lists) {
+        // Searched afresh each time: a copy appended for an earlier source list is found too.
+        if (CLeveledList* match = FindList(list->m_strName, list->m_bCreature)) {
+            match->MergeFrom(*list);
+            ++merged;
+        } else {
+            auto copy = std::make_unique<CLeveledList>();
+            copy->CopyFrom(*list);
+            Add(std::move(copy));
+            ++added;
+        }
+    }
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "LeveledList.h"
+
+#include <string>
+
+// The text that the window's details box and `quenbrook-cli show` print for one list,
+// as 8-bit text with "\n" line breaks.
+std::string ListDetailsText(const CLeveledList& list);

@@ -1,0 +1,64 @@
+#include "FileError.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+std::string Describe(FileError::Cause cause, const std::string& path, const std::string& detail)
+{
+    using C = FileError::Cause;
+    switch (cause) {
+    case C::NotFound: return path + " was not found.";
+    case C::DiskFull: return "Disk full while accessing " + path + ".";
+    case C::AccessDenied: return "Access to " + path + " was denied.";
+    case C::IsDirectory: return path + " is a folder, not a file.";
+    case C::NotRegularFile: return path + " is not a regular file.";
+    case C::SharingViolation: return "A sharing violation occurred while accessing " + path + ".";
+    case C::Changed: return path + " changed while it was being read.";
+    case C::HardwareIo: return "A hardware I/O error was reported while accessing " + path + ".";
+    case C::CannotStore: return path + " cannot be written: " + detail + ".";
+    case C::Other: break;
+    }
+    return "An error occurred while accessing " + path + ": " + detail + ".";
+}
+
+} // namespace
+
+FileError::FileError(Cause cause, std::string path, std::string detail)
+    : std::runtime_error(Describe(cause, path, detail)), m_cause(cause), m_path(std::move(path))
+{
+}
+
+FileError FileError::FromErrno(int error, const std::string& path)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return FileError(Cause::NotFound, path);
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return FileError(Cause::DiskFull, path);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return FileError(Cause::AccessDenied, path);
+    case EISDIR:
+        return FileError(Cause::IsDirectory, path);
+    case EWOULDBLOCK:
+        return FileError(Cause::SharingViolation, path);
+    case EIO:
+        return FileError(Cause::HardwareIo, path);
+    default:
+        return FileError(Cause::Other, path, std::strerror(error));
+    }
+}
+
+std::string FullPath(const std::string& path)
+{
+    std::error_code ec;
+    auto full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.lexically_normal().string();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "UniqueFd.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Replaces a file whole, atomically: everything is written to a new file beside
+// it, which only Commit() renames over the old one. Until then, and whenever a
+// step fails, the old file stays as it was; a file not committed is removed.
+// Every failure raises FileError naming the file being replaced.
+class SaveFile
+{
+public:
+    explicit SaveFile(const std::string& path);
+    ~SaveFile();
+    SaveFile(const SaveFile&) = delete;
+    SaveFile& operator=(const SaveFile&) = delete;
+
+    void Seek(std::uint64_t position);
+    void Write(const void* data, std::size_t size);
+    // Flushes to disk, renames over the target and flushes its folder.
+    void Commit();
+
+    const std::string& path() const { return m_fullPath; }
+
+private:
+    [[noreturn]] void Fail(int error);
+
+    std::string m_fullPath;  // for messages
+    std::string m_target;    // the file replaced: a link's target, not the link
+    std::string m_temp;
+    UniqueFd m_fd;
+    std::uint64_t m_position = 0;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace LittleEndian {
+
+template <typename T>
+T Read(const std::uint8_t* at, std::size_t width = sizeof(T))
+{
+    T value = 0;
+    for (std::size_t i = 0; i < width; ++i)
+        value = static_cast<T>(value | static_cast<T>(at[i]) << (8 * i));
+    return value;
+}
+
+template <typename T>
+void Put(std::uint8_t* at, T value, std::size_t width = sizeof(T))
+{
+    for (std::size_t i = 0; i < width; ++i)
+        at[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
+}
+
+} // namespace LittleEndian

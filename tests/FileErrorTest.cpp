@@ -1,0 +1,112 @@
+#include "FileError.h"
+#include "InputFile.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+
+namespace {
+
+struct ErrnoCase
+{
+    int error;
+    FileError::Cause cause;
+    std::string text;  // %1 stands for the path
+};
+
+class FileErrorTextTest : public testing::TestWithParam<ErrnoCase> {};
+
+TEST_P(FileErrorTextTest, NamesThePathAndTheCause)
+{
+    const ErrnoCase& c = GetParam();
+    const std::string path = "/games/Data Files/master.esp";
+    FileError e = FileError::FromErrno(c.error, path);
+    std::string expected = c.text;
+    expected.replace(expected.find("%1"), 2, path);
+    EXPECT_EQ(e.cause(), c.cause);
+    EXPECT_EQ(e.path(), path);
+    EXPECT_EQ(std::string(e.what()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, FileErrorTextTest, testing::Values(
+    ErrnoCase{ENOENT, FileError::Cause::NotFound, "%1 was not found."},
+    ErrnoCase{ENOTDIR, FileError::Cause::NotFound, "%1 was not found."},
+    ErrnoCase{ENOSPC, FileError::Cause::DiskFull, "Disk full while accessing %1."},
+    ErrnoCase{EDQUOT, FileError::Cause::DiskFull, "Disk full while accessing %1."},
+    ErrnoCase{EFBIG, FileError::Cause::DiskFull, "Disk full while accessing %1."},
+    ErrnoCase{EACCES, FileError::Cause::AccessDenied, "Access to %1 was denied."},
+    ErrnoCase{EROFS, FileError::Cause::AccessDenied, "Access to %1 was denied."},
+    ErrnoCase{EISDIR, FileError::Cause::IsDirectory, "%1 is a folder, not a file."},
+    ErrnoCase{EIO, FileError::Cause::HardwareIo, "A hardware I/O error was reported while accessing %1."},
+    ErrnoCase{EMFILE, FileError::Cause::Other, "An error occurred while accessing %1: Too many open files."}));
+
+// Reading files that are not there or not plugins at all.
+struct ReadCase
+{
+    const char* what;
+    std::function<std::string(const TempDir&)> make;  // returns the path to read
+    std::string text;
+};
+
+class ReadWholeFileErrorTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadWholeFileErrorTest, RaisesWithFullPathAndReason)
+{
+    TempDir dir;
+    std::string path = GetParam().make(dir);
+    std::string expected = GetParam().text;
+    expected.replace(expected.find("%1"), 2, path);
+    try {
+        ReadWholeFile(path);
+        FAIL() << GetParam().what << ": no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), expected) << GetParam().what;
+        EXPECT_EQ(e.path(), path);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ReadWholeFileErrorTest, testing::Values(
+    ReadCase{"missing", [](const TempDir& d) { return d.Path("missing.esp"); }, "%1 was not found."},
+    ReadCase{"below a file", [](const TempDir& d) { return d.Write("plain.esp", "x") + "/inner.esp"; },
+             "%1 was not found."},
+    ReadCase{"folder",
+             [](const TempDir& d) {
+                 std::filesystem::create_directory(d.Path("dir.esp"));
+                 return d.Path("dir.esp");
+             },
+             "%1 is a folder, not a file."},
+    ReadCase{"fifo, which must not hang",
+             [](const TempDir& d) {
+                 ::mkfifo(d.Path("fifo.esp").c_str(), 0600);
+                 return d.Path("fifo.esp");
+             },
+             "%1 is not a regular file."},
+    ReadCase{"device", [](const TempDir&) { return std::string("/dev/null"); }, "%1 is not a regular file."}));
+
+TEST(ReadWholeFileTest, RelativePathIsReportedInFull)
+{
+    try {
+        ReadWholeFile("surely-missing-plugin.esp");
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.path(), (std::filesystem::current_path() / "surely-missing-plugin.esp").string());
+    }
+}
+
+TEST(ReadWholeFileTest, ReadsEveryByte)
+{
+    TempDir dir;
+    std::string content(100000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7);
+    FileBytes file = ReadWholeFile(dir.Write("f.esp", content));
+    ASSERT_EQ(file.size, content.size());
+    EXPECT_EQ(std::memcmp(content.data(), file.data.get(), content.size()), 0);
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+#include "ListDetails.h"
+#include "ListHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct InsertCase
+{
+    Entries before;
+    int level;
+    std::string after;
+};
+
+class InsertByLevelTest : public testing::TestWithParam<InsertCase> {};
+
+TEST_P(InsertByLevelTest, PlacesInFrontOfFirstGreaterLevel)
+{
+    const InsertCase& c = GetParam();
+    CLeveledList list = MakeList("l", false, c.before);
+    LeveledEntry entry{c.level, "x", 0};
+    list.InsertByLevel(entry);
+    EXPECT_EQ(Render(list), c.after);
+    EXPECT_EQ(entry.m_bAdded, 1) << "the caller's entry is marked too";
+    for (const LeveledEntry& e : list.m_entries)
+        EXPECT_EQ(e.m_bAdded, e.m_strId == "x" ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InsertByLevelTest, testing::Values(
+    InsertCase{{}, 3, "3 x"},
+    InsertCase{{{1, "a"}, {5, "b"}, {5, "c"}, {9, "d"}}, 5, "1 a, 5 b, 5 c, 5 x, 9 d"},
+    InsertCase{{{1, "a"}, {5, "b"}, {5, "c"}, {9, "d"}}, 0, "0 x, 1 a, 5 b, 5 c, 9 d"},
+    InsertCase{{{1, "a"}, {5, "b"}, {5, "c"}, {9, "d"}}, 10, "1 a, 5 b, 5 c, 9 d, 10 x"},
+    // Unordered lists: before the first greater level even if smaller ones follow.
+    InsertCase{{{1, "a"}, {5, "b"}, {3, "c"}}, 4, "1 a, 4 x, 5 b, 3 c"},
+    // Signed comparison.
+    InsertCase{{{-1, "a"}, {2, "b"}}, -5, "-5 x, -1 a, 2 b"}));
+
+TEST(LeveledListTest, GettersPastTheEndGiveMinusOneAndEmptyText)
+{
+    CLeveledList empty;
+    EXPECT_EQ(empty.GetCount(), 0);
+    EXPECT_EQ(empty.GetLevel(0), -1);
+    EXPECT_EQ(empty.GetId(0), "");
+
+    CLeveledList list = MakeList("l", false, {{7, "a"}, {2, "b"}});
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetLevel(1), 2);
+    EXPECT_EQ(list.GetId(1), "b");
+    EXPECT_EQ(list.GetLevel(2), -1);
+    EXPECT_EQ(list.GetId(2), "");
+    EXPECT_EQ(list.GetLevel(-1), -1);
+    EXPECT_EQ(list.GetId(-1), "");
+}
+
+TEST(LeveledListTest, CopyFromAppendsBehindExistingEntriesAndTakesTheFields)
+{
+    CLeveledList source = MakeList("src", true, {{3, "c"}, {1, "d"}});
+    source.m_bAllLevels = 1;
+    source.m_bEachItem = 1;
+    source.m_nChanceNone = 40;
+    source.m_entries[1].m_bAdded = 1;
+
+    CLeveledList list = MakeList("dst", false, {{9, "a"}, {2, "b"}});
+    list.CopyFrom(source);
+    EXPECT_EQ(Render(list), "9 a, 2 b, 3 c, 1 d") << "appended, not re-sorted";
+    EXPECT_EQ(Marks(list), "0001") << "marks are copied";
+    EXPECT_EQ(list.m_strName, "src");
+    EXPECT_EQ(list.m_bCreature, 1);
+    EXPECT_EQ(list.m_bAllLevels, 1);
+    EXPECT_EQ(list.m_bEachItem, 1);
+    EXPECT_EQ(list.m_nChanceNone, 40);
+}
+
+TEST(ListDetailsTest, CreatureListMatchesTheWorkedExample)
+{
+    CLeveledList list = MakeList("c_example", true, {{1, "c_first"}, {1, "c_second"}, {4, "c_third"}});
+    list.m_bAllLevels = 1;
+    list.m_bEachItem = 1;  // never shown for creature lists
+    list.m_nChanceNone = 25;
+    EXPECT_EQ(ListDetailsText(list),
+              "c_example\nLeveled Creature List\nCalcluate from all levels <= PC level\nChance None: 25\n"
+              "\n1 - c_first\n1 - c_second\n4 - c_third");
+}
+
+TEST(ListDetailsTest, ItemListShowsBothFlagsAllLevelsFirst)
+{
+    CLeveledList list = MakeList("i", false, {{-2, "neg"}, {3, "a"}, {3, "a"}});
+    list.m_bAllLevels = 1;
+    list.m_bEachItem = 1;
+    EXPECT_EQ(ListDetailsText(list),
+              "i\nLeveled Item List\nCalcluate from all levels <= PC level\nCalculate for each item in count\n"
+              "Chance None: 0\n\n-2 - neg\n3 - a\n3 - a");
+}
+
+TEST(ListDetailsTest, ListWithoutEntriesEndsWithALineBreak)
+{
+    CLeveledList list = MakeList("", false);
+    EXPECT_EQ(ListDetailsText(list), "\nLeveled Item List\nChance None: 0\n");
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+#include "ListHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ListMergeCase
+{
+    const char* what;
+    Entries destination;
+    Entries source;
+    std::string after;
+};
+
+class ListMergeTest : public testing::TestWithParam<ListMergeCase> {};
+
+TEST_P(ListMergeTest, InsertsWhatTheDestinationLacks)
+{
+    const ListMergeCase& c = GetParam();
+    CLeveledList d = MakeList("l", false, c.destination);
+    d.MergeFrom(MakeList("l", false, c.source));
+    EXPECT_EQ(Render(d), c.after) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListMergeTest, testing::Values(
+    ListMergeCase{"placed by level", {{1, "a"}, {5, "b"}, {5, "c"}, {10, "d"}}, {{5, "e"}, {0, "f"}, {12, "g"}},
+                  "0 f, 1 a, 5 b, 5 c, 5 e, 10 d, 12 g"},
+    ListMergeCase{"repeat of a present entry is not taken", {{5, "a"}}, {{5, "a"}, {5, "a"}, {7, "a"}}, "5 a, 7 a"},
+    ListMergeCase{"repeats are all taken when none was present", {}, {{5, "a"}, {5, "a"}, {7, "a"}},
+                  "5 a, 5 a, 7 a"},
+    ListMergeCase{"same id at another level is another entry", {{1, "a"}}, {{2, "a"}}, "1 a, 2 a"},
+    ListMergeCase{"ids differ in letter case", {{1, "a"}}, {{1, "A"}}, "1 a, 1 A"},
+    ListMergeCase{"ids are not trimmed", {{1, "a"}}, {{1, "a "}}, "1 a, 1 a "},
+    ListMergeCase{"new entries of equal level keep source order", {{3, "z"}}, {{3, "b"}, {3, "a"}},
+                  "3 z, 3 b, 3 a"},
+    ListMergeCase{"empty source changes nothing", {{2, "a"}}, {}, "2 a"},
+    ListMergeCase{"destination out of level order", {{1, "a"}, {5, "b"}, {3, "c"}}, {{4, "d"}},
+                  "1 a, 4 d, 5 b, 3 c"}));
+
+TEST(ListMergeRulesTest, SecondRunInsertsNothingAndClearsMarks)
+{
+    CLeveledList d = MakeList("l", false, {{1, "a"}});
+    CLeveledList s = MakeList("l", false, {{2, "b"}, {2, "b"}});
+    d.MergeFrom(s);
+    EXPECT_EQ(Render(d), "1 a, 2 b, 2 b");
+    EXPECT_EQ(Marks(d), "011");
+    d.MergeFrom(s);
+    EXPECT_EQ(Render(d), "1 a, 2 b, 2 b");
+    EXPECT_EQ(Marks(d), "000");
+}
+
+TEST(ListMergeRulesTest, DestinationKeepsItsOwnFields)
+{
+    CLeveledList d = MakeList("l", false, {{1, "a"}});
+    d.m_nChanceNone = 5;
+    CLeveledList s = MakeList("l", false, {{1, "b"}});
+    s.m_nChanceNone = 90;
+    s.m_bAllLevels = 1;
+    s.m_bEachItem = 1;
+    d.MergeFrom(s);
+    EXPECT_EQ(d.m_nChanceNone, 5);
+    EXPECT_EQ(d.m_bAllLevels, 0);
+    EXPECT_EQ(d.m_bEachItem, 0);
+    EXPECT_EQ(d.m_strName, "l");
+}
+
+std::string Names(const CLeveledListArray& array)
+{
+    std::string out;
+    for (int i = 0; i < array.GetCount(); ++i)
+        out += (i ? " | " : "") + std::string(array.GetAt(i)->m_bCreature ? "C:" : "I:") + array.GetAt(i)->m_strName +
+               " [" + Render(*array.GetAt(i)) + "]";
+    return out;
+}
+
+TEST(ArrayMergeTest, EmptySourceLeavesDestinationAndCountsZero)
+{
+    CLeveledListArray a;
+    AddList(a, MakeList("x", false, {{1, "a"}}));
+    int merged = -1, added = -1;
+    a.MergeFrom(CLeveledListArray{}, merged, added);
+    EXPECT_EQ(merged, 0);
+    EXPECT_EQ(added, 0);
+    EXPECT_EQ(Names(a), "I:x [1 a]");
+}
+
+TEST(ArrayMergeTest, MatchesByNameAndKindAppendingNewListsInSourceOrder)
+{
+    CLeveledListArray a;
+    AddList(a, MakeList("x", false, {{1, "a"}}));
+    AddList(a, MakeList("y", true, {{1, "r"}}));
+    CLeveledListArray b;
+    AddList(b, MakeList("y", false, {{2, "s"}}));     // item list: no match with the creature list y
+    AddList(b, MakeList("X", false, {{3, "q"}}));     // case differs: new
+    AddList(b, MakeList("x", false, {{1, "a"}}));     // all present: merged, unchanged
+    AddList(b, MakeList("y", true, {}));              // empty, matching: merged
+    AddList(b, MakeList("z", true, {}));              // empty, new: added as empty
+    int merged = 0, added = 0;
+    a.MergeFrom(b, merged, added);
+    EXPECT_EQ(merged, 2);
+    EXPECT_EQ(added, 3);
+    EXPECT_EQ(Names(a), "I:x [1 a] | C:y [1 r] | I:y [2 s] | I:X [3 q] | C:z []");
+}
+
+TEST(ArrayMergeTest, RepeatedSourceListsFoldIntoTheFirstCopy)
+{
+    CLeveledListArray a;
+    CLeveledListArray b;
+    AddList(b, MakeList("x", false, {{5, "a"}, {1, "b"}}));
+    AddList(b, MakeList("x", false, {{3, "c"}, {1, "b"}}));
+    int merged = 0, added = 0;
+    a.MergeFrom(b, merged, added);
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(merged, 1) << "the second finds the copy appended for the first";
+    EXPECT_EQ(Names(a), "I:x [3 c, 5 a, 1 b]") << "the copy keeps the source order; the merge places by level";
+}
+
+TEST(ArrayMergeTest, OnlyTheFirstOfTwoEqualDestinationListsReceivesEntries)
+{
+    CLeveledListArray a;
+    AddList(a, MakeList("x", false, {{1, "a"}}));
+    AddList(a, MakeList("x", false, {{1, "b"}}));
+    CLeveledListArray b;
+    AddList(b, MakeList("x", false, {{2, "c"}}));
+    int merged = 0, added = 0;
+    a.MergeFrom(b, merged, added);
+    EXPECT_EQ(Names(a), "I:x [1 a, 2 c] | I:x [1 b]");
+}
+
+TEST(ArrayMergeTest, MergingTheSameSourceTwiceAddsNothingTheSecondTime)
+{
+    CLeveledListArray a;
+    AddList(a, MakeList("x", false, {{1, "a"}}));
+    CLeveledListArray b;
+    AddList(b, MakeList("x", false, {{2, "b"}}));
+    AddList(b, MakeList("n", true, {{2, "c"}}));
+    int merged = 0, added = 0;
+    a.MergeFrom(b, merged, added);
+    const std::string once = Names(a);
+    a.MergeFrom(b, merged, added);
+    EXPECT_EQ(merged, 2);
+    EXPECT_EQ(added, 0);
+    EXPECT_EQ(Names(a), once);
+}
+
+TEST(ArrayMergeTest, CopiesAreIndependentOfTheSource)
+{
+    CLeveledListArray a;
+    {
+        CLeveledListArray b;
+        AddList(b, MakeList("x", false, {{2, "b"}}));
+        int merged = 0, added = 0;
+        a.MergeFrom(b, merged, added);
+        b.GetAt(0)->AppendEntry(3, "later");
+    }
+    EXPECT_EQ(Names(a), "I:x [2 b]");
+}
+
+} // namespace

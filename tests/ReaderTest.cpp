@@ -1,0 +1,260 @@
+#include "FileError.h"
+#include "ListHelpers.h"
+#include "PluginBytes.h"
+#include "Reader.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Scans a heap copy of exactly the given size, so that AddressSanitizer sees
+// any read past its end.
+CLeveledListArray Scan(const std::vector<std::uint8_t>& bytes)
+{
+    auto exact = std::make_unique<std::uint8_t[]>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), exact.get());
+    CLeveledListArray lists;
+    ScanLists({exact.get(), bytes.size()}, lists);
+    return lists;
+}
+
+CLeveledListArray Scan(const PluginBytes& bytes) { return Scan(bytes.bytes()); }
+
+std::string Summary(const CLeveledListArray& lists)
+{
+    std::string out;
+    for (int i = 0; i < lists.GetCount(); ++i) {
+        const CLeveledList& l = *lists.GetAt(i);
+        out += (i ? " | " : "") + std::string(l.m_bCreature ? "C:" : "I:") + l.m_strName + " e" +
+               std::to_string(l.m_bEachItem) + "a" + std::to_string(l.m_bAllLevels) + " cn" +
+               std::to_string(l.m_nChanceNone) + " [" + Render(l) + "]";
+    }
+    return out;
+}
+
+TEST(ReaderTest, ReadsTheFieldsOfAnItemList)
+{
+    PluginBytes file = ListRecordBytes("LEVI", "a", 1, 25, {{3, "b"}, {1, "c"}});
+    CLeveledListArray lists = Scan(file);
+    EXPECT_EQ(Summary(lists), "I:a e1a0 cn25 [3 b, 1 c]") << "file order, not level order";
+    EXPECT_EQ(Marks(*lists.GetAt(0)), "00");
+}
+
+struct FlagCase
+{
+    const char* type;
+    std::uint8_t flagByte;
+    int eachItem;
+    int allLevels;
+};
+
+class ReaderFlagTest : public testing::TestWithParam<FlagCase> {};
+
+TEST_P(ReaderFlagTest, MapsTheFlagByte)
+{
+    const FlagCase& c = GetParam();
+    CLeveledListArray lists = Scan(ListRecordBytes(c.type, "x", c.flagByte, 0, {}));
+    ASSERT_EQ(lists.GetCount(), 1);
+    EXPECT_EQ(lists.GetAt(0)->m_bEachItem, c.eachItem);
+    EXPECT_EQ(lists.GetAt(0)->m_bAllLevels, c.allLevels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReaderFlagTest, testing::Values(
+    FlagCase{"LEVI", 0, 0, 0}, FlagCase{"LEVI", 1, 1, 0}, FlagCase{"LEVI", 2, 0, 1}, FlagCase{"LEVI", 3, 0, 0},
+    FlagCase{"LEVC", 0, 0, 0}, FlagCase{"LEVC", 1, 0, 1}, FlagCase{"LEVC", 2, 0, 1}, FlagCase{"LEVC", 3, 0, 0}));
+
+TEST(ReaderTest, EmptyNameMovesTheFixedFieldsUp)
+{
+    // NAME of size 1 holds only its NUL, so DATA starts at offset 9 of the data.
+    PluginBytes file = ListRecordBytes("LEVC", "", 2, 7, {{4, "rat"}}, "CNAM");
+    EXPECT_EQ(Summary(Scan(file)), "C: e0a1 cn7 [4 rat]");
+}
+
+TEST(ReaderTest, IdTagIsNotLookedAt)
+{
+    PluginBytes file = ListRecordBytes("LEVI", "x", 0, 0, {{1, "a"}}, "CNAM");
+    EXPECT_EQ(Summary(Scan(file)), "I:x e0a0 cn0 [1 a]");
+}
+
+TEST(ReaderTest, FindsListsAmongOtherRecordsInFileOrder)
+{
+    PluginBytes file;
+    file.Tag("TES3").U32(4).U32(0).U32(0).Raw("HEDR");  // passed over: does not begin with L
+    file.Append(ListRecordBytes("LEVC", "same", 0, 0, {{1, "a"}}));
+    file.Tag("NPC_").U32(5).U32(0).U32(0).Raw("LEVEX");  // L, E, V, E: no record
+    file.Append(ListRecordBytes("LEVC", "same", 0, 0, {{2, "b"}}));
+    file.Append(ListRecordBytes("LEVI", "none", 0, 0, {}));
+    EXPECT_EQ(Summary(Scan(file)), "C:same e0a0 cn0 [1 a] | C:same e0a0 cn0 [2 b] | I:none e0a0 cn0 []");
+}
+
+TEST(ReaderTest, RecordRightAfterAnLIsNotFound)
+{
+    PluginBytes file;
+    file.Raw("L").Append(ListRecordBytes("LEVI", "hidden", 0, 0, {{1, "a"}}));
+    EXPECT_EQ(Scan(file).GetCount(), 0);
+}
+
+TEST(ReaderTest, ListBytesInsideAnotherRecordAreTakenAsAList)
+{
+    PluginBytes inner = ListRecordBytes("LEVI", "inner", 0, 0, {{1, "a"}});
+    PluginBytes file;
+    file.Tag("BOOK").U32(static_cast<std::uint32_t>(inner.size())).U32(0).U32(0).Append(inner);
+    EXPECT_EQ(Summary(Scan(file)), "I:inner e0a0 cn0 [1 a]");
+}
+
+TEST(ReaderTest, NonzeroHeaderByteContinuesTheScanAtThatByte)
+{
+    // "LEVI", a size, then the record's further header bytes hold another list
+    // record: the scan resumes at byte 6, where that record starts.
+    PluginBytes inner = ListRecordBytes("LEVC", "at6", 0, 0, {{1, "a"}});
+    PluginBytes file;
+    file.Tag("LEVI").U16(99).Append(inner);
+    EXPECT_EQ(Summary(Scan(file)), "C:at6 e0a0 cn0 [1 a]");
+}
+
+TEST(ReaderTest, RecordsWithFlagsOrLargeDataAreNotRead)
+{
+    PluginBytes file;
+    // Record flags word (bytes 12..15) nonzero.
+    file.Append(ListRecordBytes("LEVI", "flagged", 0, 0, {}));
+    std::vector<std::uint8_t> bytes = file.bytes();
+    bytes[12] = 0x20;
+    EXPECT_EQ(Scan(bytes).GetCount(), 0);
+    // Data size of 64 KiB or more (byte 6 nonzero).
+    bytes = file.bytes();
+    bytes[6] = 1;
+    EXPECT_EQ(Scan(bytes).GetCount(), 0);
+}
+
+TEST(ReaderTest, ReadsFullWidthCountAndLevel)
+{
+    std::vector<TestEntry> entries;
+    for (int i = 0; i < 280; ++i)
+        entries.push_back({i * 200, "id" + std::to_string(i)});
+    CLeveledListArray lists = Scan(ListRecordBytes("LEVI", "big", 0, 0, entries));
+    ASSERT_EQ(lists.GetCount(), 1);
+    ASSERT_EQ(lists.GetAt(0)->GetCount(), 280);
+    EXPECT_EQ(lists.GetAt(0)->GetLevel(279), 55800);
+    EXPECT_EQ(lists.GetAt(0)->GetId(279), "id279");
+}
+
+TEST(ReaderTest, EmptyInputGivesNoLists)
+{
+    EXPECT_EQ(Scan(std::vector<std::uint8_t>{}).GetCount(), 0);
+}
+
+// Corrupt inputs: what each one claims, and that the scan reads none of the
+// bytes outside the file and carries on with the record that follows.
+struct CorruptCase
+{
+    const char* fault;
+    PluginBytes bytes;
+};
+
+PluginBytes Next() { return ListRecordBytes("LEVI", "next", 0, 0, {{1, "ok"}}); }
+
+PluginBytes IdWithoutNul()
+{
+    PluginBytes r;
+    r.Tag("LEVI").U32(12).U32(0).U32(0);
+    r.Sub("NAME", 4).Raw("abcd");  // no NUL inside the 12 bytes of data
+    return r.Append(Next());
+}
+
+PluginBytes CountBeyondRecord()
+{
+    PluginBytes data;
+    data.Sub("NAME", 2).Text("x").Sub("DATA", 4).U32(0).Sub("NNAM", 1).U8(0).Sub("INDX", 4).U32(3);
+    data.Sub("INAM", 2).Text("a").Sub("INTV", 2).U16(1);  // one entry where three are claimed
+    PluginBytes r;
+    r.Tag("LEVI").U32(static_cast<std::uint32_t>(data.size())).U32(0).U32(0).Append(data);
+    return r.Append(Next());
+}
+
+PluginBytes HugeCount()
+{
+    PluginBytes data;
+    data.Sub("NAME", 2).Text("x").Sub("DATA", 4).U32(0).Sub("NNAM", 1).U8(0).Sub("INDX", 4).U32(0xFFFFFFFF);
+    PluginBytes r;
+    r.Tag("LEVI").U32(static_cast<std::uint32_t>(data.size())).U32(0).U32(0).Append(data);
+    return r.Append(Next());
+}
+
+PluginBytes SizeTooSmallForLayout()
+{
+    // The file goes on, but the record's own data ends inside the fixed fields.
+    PluginBytes r;
+    r.Tag("LEVI").U32(14).U32(0).U32(0);
+    r.Sub("NAME", 2).Text("x").Raw("DATA");
+    return r.Append(Next());
+}
+
+PluginBytes LevelCutOff()
+{
+    PluginBytes data;
+    data.Sub("NAME", 2).Text("x").Sub("DATA", 4).U32(0).Sub("NNAM", 1).U8(0).Sub("INDX", 4).U32(1);
+    data.Sub("INAM", 2).Text("a").Sub("INTV", 2).U8(1);  // one byte of the level
+    PluginBytes r;
+    r.Tag("LEVI").U32(static_cast<std::uint32_t>(data.size())).U32(0).U32(0).Append(data);
+    return r.Append(Next());
+}
+
+class ReaderCorruptionTest : public testing::TestWithParam<CorruptCase> {};
+
+TEST_P(ReaderCorruptionTest, SkipsTheBadRecordAndReadsTheNext)
+{
+    EXPECT_EQ(Summary(Scan(GetParam().bytes)), "I:next e0a0 cn0 [1 ok]") << GetParam().fault;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ReaderCorruptionTest, testing::Values(
+    CorruptCase{"id without NUL", IdWithoutNul()},
+    CorruptCase{"count claims more entries than the record holds", CountBeyondRecord()},
+    CorruptCase{"count of 4 billion", HugeCount()},
+    CorruptCase{"data size ends inside the fixed fields", SizeTooSmallForLayout()},
+    CorruptCase{"level cut off by the record's end", LevelCutOff()}));
+
+TEST(ReaderCorruptionTest, RecordClaimingMoreThanTheFileHoldsIsNotRead)
+{
+    PluginBytes file = ListRecordBytes("LEVI", "cut", 0, 0, {{1, "a"}});
+    std::vector<std::uint8_t> bytes = file.bytes();
+    bytes[4] = 0xFF;  // data size 0xFF.. past the end
+    bytes[5] = 0xFF;
+    EXPECT_EQ(Scan(bytes).GetCount(), 0);
+}
+
+TEST(ReaderCorruptionTest, EveryTruncationReadsOnlyWhollyPresentRecords)
+{
+    PluginBytes file;
+    file.Append(ListRecordBytes("LEVI", "first", 1, 2, {{1, "a"}, {2, "b"}}));
+    const std::size_t firstEnd = file.size();
+    file.Append(ListRecordBytes("LEVC", "second", 1, 3, {{3, "c"}}));
+    for (std::size_t length = 0; length <= file.size(); ++length) {
+        std::vector<std::uint8_t> prefix(file.bytes().begin(), file.bytes().begin() + length);
+        CLeveledListArray lists = Scan(prefix);
+        int expected = length < firstEnd ? 0 : length < file.size() ? 1 : 2;
+        EXPECT_EQ(lists.GetCount(), expected) << "cut at " << length;
+    }
+}
+
+TEST(ReadPluginTest, EmptyFileGivesNoListsAndMissingFileNamesItsFullPath)
+{
+    TempDir dir;
+    std::string empty = dir.Write("empty.esp", "");
+    CLeveledListArray lists;
+    ReadPlugin(lists, empty);
+    EXPECT_EQ(lists.GetCount(), 0);
+
+    std::string missing = dir.Path("missing.esp");
+    try {
+        ReadPlugin(lists, missing);
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.cause(), FileError::Cause::NotFound);
+        EXPECT_EQ(std::string(e.what()), missing + " was not found.");
+    }
+}
+
+} // namespace

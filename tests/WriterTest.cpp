@@ -1,0 +1,337 @@
+#include "FileError.h"
+#include "ListHelpers.h"
+#include "PluginBytes.h"
+#include "Reader.h"
+#include "TempDir.h"
+#include "Writer.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::uint8_t> Bytes(const PluginBytes& b) { return b.bytes(); }
+
+TEST(WriterTest, ItemListRecordHasTheExactBytes)
+{
+    CLeveledList list = MakeList("a", false, {{3, "b"}});
+    list.m_bEachItem = 1;
+    list.m_bAllLevels = 1;
+    list.m_nChanceNone = 25;
+    PluginBytes expected;
+    expected.Tag("LEVI").U32(63).U32(0).U32(0)  // header: data size 63
+        .Sub("NAME", 2).Text("a")
+        .Sub("DATA", 4).U32(3)                    // each item + 2 x all levels
+        .Sub("NNAM", 1).U8(25)
+        .Sub("INDX", 4).U32(1)
+        .Sub("INAM", 2).Text("b")
+        .Sub("INTV", 2).U16(3);
+    ASSERT_EQ(expected.size(), 79u);
+    EXPECT_EQ(ListRecord(list), Bytes(expected));
+}
+
+TEST(WriterTest, CreatureListRecordHasTheExactBytes)
+{
+    CLeveledList list = MakeList("a", true, {{3, "b"}});
+    list.m_bEachItem = 1;  // ignored for creature lists
+    list.m_bAllLevels = 1;
+    list.m_nChanceNone = 25;
+    PluginBytes expected;
+    expected.Tag("LEVC").U32(63).U32(0).U32(0)
+        .Sub("NAME", 2).Text("a")
+        .Sub("DATA", 4).U32(1)
+        .Sub("NNAM", 1).U8(25)
+        .Sub("INDX", 4).U32(1)
+        .Sub("CNAM", 2).Text("b")
+        .Sub("INTV", 2).U16(3);
+    EXPECT_EQ(ListRecord(list), Bytes(expected));
+}
+
+TEST(WriterTest, ListWithoutEntriesEndsAfterItsCount)
+{
+    CLeveledList list = MakeList("name", false);
+    std::vector<std::uint8_t> record = ListRecord(list);
+    EXPECT_EQ(record.size(), 16u + 42u + 4u);
+    PluginBytes expected;
+    expected.Tag("LEVI").U32(46).U32(0).U32(0).Sub("NAME", 5).Text("name").Sub("DATA", 4).U32(0)
+        .Sub("NNAM", 1).U8(0).Sub("INDX", 4).U32(0);
+    EXPECT_EQ(record, Bytes(expected));
+}
+
+PluginBytes ExpectedHeader(std::uint32_t records)
+{
+    PluginBytes h;
+    h.Tag("TES3").U32(346).U32(0).U32(0)
+        .Sub("HEDR", 300).U8(0x9A).U8(0x99).U8(0x99).U8(0x3F)  // version 1.2
+        .U32(0)                                                 // file type
+        .Zeros(32).Zeros(256)                                   // author, description
+        .U32(records)                                           // offset 320
+        .Sub("MAST", 14).Text("Morrowind.esm")
+        .Sub("DATA", 8).U32(79837557).U32(0);
+    return h;
+}
+
+TEST(WriterTest, EmptyArrayGivesTheBareHeader)
+{
+    TempDir dir;
+    std::string path = dir.Path("master.esp");
+    WritePluginFile(path, CLeveledListArray{});
+    std::vector<std::uint8_t> file = ReadBytes(path);
+    ASSERT_EQ(file.size(), 362u);
+    EXPECT_EQ(file, Bytes(ExpectedHeader(0)));
+}
+
+TEST(WriterTest, RecordsFollowTheHeaderWithoutGaps)
+{
+    CLeveledListArray lists;
+    AddList(lists, MakeList("one", false, {{1, "a"}}));
+    AddList(lists, MakeList("two", true, {}));
+    AddList(lists, MakeList("three", false, {{2, "bb"}, {4, "ccc"}}));
+    TempDir dir;
+    std::string path = dir.Path("master.esp");
+    WritePluginFile(path, lists);
+
+    PluginBytes expected = ExpectedHeader(3);
+    for (int i = 0; i < 3; ++i) {
+        auto record = ListRecord(*lists.GetAt(i));
+        expected.Raw(std::string_view(reinterpret_cast<const char*>(record.data()), record.size()));
+    }
+    EXPECT_EQ(ReadBytes(path), Bytes(expected));
+}
+
+TEST(WriterTest, RoundTripKeepsListsAndFlagBytes)
+{
+    CLeveledListArray lists;
+    const int flagBytes[][2] = {{0, 0}, {1, 0}, {0, 1}};  // each item, all levels
+    for (auto [each, all] : flagBytes) {
+        CLeveledList item = MakeList("item" + std::to_string(each) + std::to_string(all), false, {{5, "x"}, {1, "y"}});
+        item.m_bEachItem = each;
+        item.m_bAllLevels = all;
+        item.m_nChanceNone = 255;
+        AddList(lists, item);
+    }
+    CLeveledList creature = MakeList("creature \xE9", true, {{65535, "\xFFid"}, {0, ""}});
+    creature.m_bAllLevels = 1;
+    AddList(lists, creature);
+    CLeveledList big = MakeList("big", false);
+    for (int i = 0; i < 280; ++i)
+        big.AppendEntry(i, "e" + std::to_string(i));
+    AddList(lists, big);
+
+    TempDir dir;
+    std::string path = dir.Path("master.esp");
+    WritePluginFile(path, lists);
+    CLeveledListArray back;
+    ReadPlugin(back, path);
+    ASSERT_EQ(back.GetCount(), lists.GetCount());
+    for (int i = 0; i < lists.GetCount(); ++i) {
+        const CLeveledList& a = *lists.GetAt(i);
+        const CLeveledList& b = *back.GetAt(i);
+        EXPECT_EQ(b.m_strName, a.m_strName);
+        EXPECT_EQ(b.m_bCreature, a.m_bCreature);
+        EXPECT_EQ(b.m_bEachItem, a.m_bEachItem);
+        EXPECT_EQ(b.m_bAllLevels, a.m_bAllLevels);
+        EXPECT_EQ(b.m_nChanceNone, a.m_nChanceNone);
+        EXPECT_EQ(Render(b), Render(a));
+        EXPECT_EQ(Marks(b), std::string(a.m_entries.size(), '0'));
+    }
+}
+
+TEST(WriterTest, CreatureFlagByteTwoComesBackAsOne)
+{
+    PluginBytes file = ListRecordBytes("LEVC", "c", 2, 0, {});
+    CLeveledListArray lists;
+    ScanLists(file.bytes(), lists);
+    ASSERT_EQ(lists.GetCount(), 1);
+    std::vector<std::uint8_t> record = ListRecord(*lists.GetAt(0));
+    EXPECT_EQ(record[16 + 8 + 2 + 8], 1) << "flag byte";
+}
+
+// Lists that the format cannot hold are refused before the file is touched.
+struct RefusalCase
+{
+    const char* why;
+    CLeveledList list;
+    std::string reason;
+};
+
+CLeveledList WithChanceNone(int chance)
+{
+    CLeveledList l = MakeList("bad list", false);
+    l.m_nChanceNone = chance;
+    return l;
+}
+
+CLeveledList Oversized()
+{
+    CLeveledList l = MakeList("bad list", false);
+    for (int i = 0; i < 3200; ++i)  // 3200 x 21 bytes: over 65535
+        l.AppendEntry(1, "ab");
+    return l;
+}
+
+class WriterRefusalTest : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(WriterRefusalTest, NamesTheListAndLeavesTheMasterAlone)
+{
+    TempDir dir;
+    std::string path = dir.Write("master.esp", "old master");
+    CLeveledListArray lists;
+    AddList(lists, MakeList("fine", false, {{1, "a"}}));
+    AddList(lists, GetParam().list);
+    try {
+        WritePluginFile(path, lists);
+        FAIL() << "written";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.cause(), FileError::Cause::CannotStore);
+        EXPECT_EQ(e.path(), path);
+        EXPECT_EQ(std::string(e.what()), path + " cannot be written: the list \"bad list\" " + GetParam().reason + ".");
+    }
+    EXPECT_EQ(ReadBytes(path), ReadBytes(dir.Write("expected", "old master")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, WriterRefusalTest, testing::Values(
+    RefusalCase{"chance none 256", WithChanceNone(256), "has a chance none of 256, outside 0..255"},
+    RefusalCase{"chance none -1", WithChanceNone(-1), "has a chance none of -1, outside 0..255"},
+    RefusalCase{"level 65536", MakeList("bad list", false, {{65536, "x"}}),
+                "has an entry \"x\" of level 65536, outside 0..65535"},
+    RefusalCase{"level -1", MakeList("bad list", false, {{-1, "x"}}), "has an entry \"x\" of level -1, outside 0..65535"},
+    RefusalCase{"record too large", Oversized(), "needs a record of 67266 bytes, more than 65535"}));
+
+TEST(WriterTest, LargestStorableRecordIsWrittenAndReadBack)
+{
+    // 16 + 42 + 1 + 19 * n + K: pick entries that fill exactly 65535 bytes.
+    CLeveledList l = MakeList("x", false);
+    std::size_t size = 16 + 42 + 1;
+    while (size + 21 <= 65535 - 40) {
+        l.AppendEntry(1, "ab");
+        size += 21;
+    }
+    l.AppendEntry(2, std::string(65535 - size - 19, 'z'));
+    ASSERT_EQ(ListRecord(l).size(), 65535u);
+    CLeveledListArray lists;
+    AddList(lists, l);
+    TempDir dir;
+    std::string path = dir.Path("m.esp");
+    WritePluginFile(path, lists);
+    CLeveledListArray back;
+    ReadPlugin(back, path);
+    ASSERT_EQ(back.GetCount(), 1);
+    EXPECT_EQ(back.GetAt(0)->GetCount(), l.GetCount());
+}
+
+CLeveledListArray SomeLists()
+{
+    CLeveledListArray lists;
+    CLeveledList l = MakeList("new", false);
+    for (int i = 0; i < 200; ++i)
+        l.AppendEntry(i, "entry_" + std::to_string(i));
+    AddList(lists, l);
+    return lists;
+}
+
+std::vector<std::string> FolderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(WriterFailureTest, FullDiskLeavesTheOldMasterAndNoPartialFile)
+{
+    TempDir dir;
+    std::string path = dir.Write("master.esp", "old master bytes");
+    // A file size limit makes the write fail as a full disk does.
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string message;
+    try {
+        WritePluginFile(path, SomeLists());
+    } catch (const FileError& e) {
+        message = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(message, "Disk full while accessing " + path + ".");
+    EXPECT_EQ(ReadBytes(path), ReadBytes(dir.Write("expected", "old master bytes")));
+    EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"expected", "master.esp"}));
+}
+
+TEST(WriterFailureTest, MissingFolderIsNotFound)
+{
+    TempDir dir;
+    std::string path = dir.Path("no such folder/master.esp");
+    try {
+        WritePluginFile(path, SomeLists());
+        FAIL() << "written";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), path + " was not found.");
+    }
+}
+
+TEST(WriterFailureTest, FolderInPlaceOfTheMasterIsRefused)
+{
+    TempDir dir;
+    std::string path = dir.Path("master.esp");
+    fs::create_directory(path);
+    try {
+        WritePluginFile(path, SomeLists());
+        FAIL() << "written";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.cause(), FileError::Cause::IsDirectory);
+        EXPECT_EQ(std::string(e.what()), path + " is a folder, not a file.");
+    }
+    EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"master.esp"}));
+    EXPECT_TRUE(fs::is_empty(path));
+}
+
+TEST(WriterFailureTest, ReadOnlyMasterIsNotReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    TempDir dir;
+    std::string path = dir.Write("master.esp", "read only");
+    fs::permissions(path, fs::perms::owner_read);
+    try {
+        WritePluginFile(path, SomeLists());
+        FAIL() << "written";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Access to " + path + " was denied.");
+    }
+    EXPECT_EQ(ReadBytes(path), ReadBytes(dir.Write("expected", "read only")));
+}
+
+TEST(WriterTest, ReplacesTheTargetOfALinkAndKeepsPermissions)
+{
+    TempDir dir;
+    std::string target = dir.Write("real/master.esp", "old");
+    ::chmod(target.c_str(), 0640);
+    std::string link = dir.Path("link.esp");
+    fs::create_symlink("real/master.esp", link);
+    WritePluginFile(link, SomeLists());
+    EXPECT_TRUE(fs::is_symlink(link));
+    CLeveledListArray back;
+    ReadPlugin(back, target);
+    EXPECT_EQ(back.GetCount(), 1);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(FolderNames(dir.Path("real")), (std::vector<std::string>{"master.esp"}));
+}
+
+} // namespace
