@@ -1,19 +1,47 @@
 #include "LeveledList.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
+#include <unordered_set>
+
+namespace {
+
+struct EntryKey
+{
+    std::int32_t level;
+    std::string_view id;
+    bool operator==(const EntryKey&) const = default;
+};
+
+struct EntryKeyHash
+{
+    std::size_t operator()(const EntryKey& k) const
+    {
+        return std::hash<std::string_view>{}(k.id) ^ (static_cast<std::size_t>(k.level) * 0x9E3779B97F4A7C15ull);
+    }
+};
+
+// Below this many comparisons a scan beats building a hash set.
+constexpr std::size_t kScanLimit = 4096;
+
+} // namespace
 
 void CLeveledList::AppendEntry(std::int32_t level, std::string id)
 {
     m_entries.push_back(LeveledEntry{level, std::move(id), 0});
 }
 
+std::vector<LeveledEntry>::iterator CLeveledList::FirstAbove(std::int32_t level)
+{
+    // In front of the first strictly greater level, so equal levels keep arrival order.
+    return std::find_if(m_entries.begin(), m_entries.end(), [&](const LeveledEntry& e) { return e.m_nLevel > level; });
+}
+
 void CLeveledList::InsertByLevel(LeveledEntry& entry)
 {
     entry.m_bAdded = 1;
-    // In front of the first strictly greater level, so equal levels keep arrival order.
-    auto at = std::find_if(m_entries.begin(), m_entries.end(),
-                           [&](const LeveledEntry& e) { return e.m_nLevel > entry.m_nLevel; });
-    m_entries.insert(at, entry);
+    m_entries.insert(FirstAbove(entry.m_nLevel), entry);
 }
 
 void CLeveledList::CopyFrom(const CLeveledList& source)
@@ -30,17 +58,31 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
 {
     for (LeveledEntry& e : m_entries)
         e.m_bAdded = 0;
-    for (const LeveledEntry& candidate : source.m_entries) {
-        // Only entries that were here before this run count as present, so repeats
-        // within the source are all taken when the destination had none of them.
-        bool present = std::any_of(m_entries.begin(), m_entries.end(), [&](const LeveledEntry& f) {
-            return f.m_bAdded == 0 && f.m_nLevel == candidate.m_nLevel && f.m_strId == candidate.m_strId;
-        });
-        if (!present) {
-            LeveledEntry copy{candidate.m_nLevel, candidate.m_strId, 0};
-            InsertByLevel(copy);
+    // Only entries that were here before this run count as present (the ones it
+    // inserts carry the mark 1), so every test can be made before the first
+    // insertion. Repeats within the source are therefore all taken when the
+    // destination had none of them.
+    std::vector<const LeveledEntry*> missing;
+    if (m_entries.size() * source.m_entries.size() <= kScanLimit) {
+        for (const LeveledEntry& candidate : source.m_entries) {
+            bool present = std::any_of(m_entries.begin(), m_entries.end(), [&](const LeveledEntry& f) {
+                return f.m_nLevel == candidate.m_nLevel && f.m_strId == candidate.m_strId;
+            });
+            if (!present)
+                missing.push_back(&candidate);
         }
+    } else {
+        std::unordered_set<EntryKey, EntryKeyHash> present;
+        present.reserve(m_entries.size());
+        for (const LeveledEntry& f : m_entries)
+            present.insert({f.m_nLevel, f.m_strId});
+        for (const LeveledEntry& candidate : source.m_entries)
+            if (!present.contains({candidate.m_nLevel, candidate.m_strId}))
+                missing.push_back(&candidate);
     }
+    m_entries.reserve(m_entries.size() + missing.size());
+    for (const LeveledEntry* e : missing)
+        m_entries.insert(FirstAbove(e->m_nLevel), LeveledEntry{e->m_nLevel, e->m_strId, 1});
 }
 
 std::int32_t CLeveledList::GetCount() const

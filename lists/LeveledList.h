@@ -25,4 +25,7 @@ public:
     // -1 and empty text past the last entry; negative indexes are treated alike.
     std::int32_t GetLevel(std::int32_t index) const;
     std::string GetId(std::int32_t index) const;
+
+private:
+    std::vector<LeveledEntry>::iterator FirstAbove(std::int32_t level);
 };

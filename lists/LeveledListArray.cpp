@@ -1,7 +1,13 @@
 #include "LeveledListArray.h"
 
+std::size_t CLeveledListArray::KeyHash::operator()(const KeyView& k) const
+{
+    return std::hash<std::string_view>{}(k.name) ^ static_cast<std::size_t>(k.creature);
+}
+
 void CLeveledListArray::Add(std::unique_ptr<CLeveledList> list)
 {
+    m_first.try_emplace(Key{list->m_strName, list->m_bCreature}, list.get());
     m_lists.push_back(std::move(list));
 }
 
@@ -17,10 +23,8 @@ CLeveledList* CLeveledListArray::GetAt(std::int32_t index) const
 
 CLeveledList* CLeveledListArray::FindList(const std::string& name, std::int32_t creature) const
 {
-    for (const auto& list : m_lists)
-        if (list->m_bCreature == creature && list->m_strName == name)
-            return list.get();
-    return nullptr;
+    auto found = m_first.find(KeyView{name, creature});
+    return found == m_first.end() ? nullptr : found->second;
 }
 
 CLeveledList* CLeveledListArray::FindListByName(const std::string& name) const
@@ -36,7 +40,7 @@ void CLeveledListArray::MergeFrom(const CLeveledListArray& source, int& merged, 
     merged = 0;
     added = 0;
     for (const auto& list : source.m_lists) {
-        // Searched afresh each time: a copy appended for an earlier source list is found too.
+        // A copy appended for an earlier source list is found too.
         if (CLeveledList* match = FindList(list->m_strName, list->m_bCreature)) {
             match->MergeFrom(*list);
             ++merged;

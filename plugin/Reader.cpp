@@ -5,6 +5,7 @@
 #include "LittleEndian.h"
 
 #include <algorithm>
+#include <cstring>
 
 void ReadPlugin(CLeveledListArray& lists, const std::string& path)
 {
@@ -18,12 +19,12 @@ std::optional<std::size_t> ReadZString(std::span<const std::uint8_t> data, std::
     out.clear();
     if (offset >= data.size())
         return std::nullopt;
-    auto begin = data.begin() + static_cast<std::ptrdiff_t>(offset);
-    auto nul = std::find(begin, data.end(), std::uint8_t{0});
-    if (nul == data.end())
+    const auto* begin = data.data() + offset;
+    const auto* nul = static_cast<const std::uint8_t*>(std::memchr(begin, 0, data.size() - offset));
+    if (!nul)
         return std::nullopt;
-    out.assign(begin, nul);
-    return static_cast<std::size_t>(nul - data.begin()) + 1;
+    out.assign(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(nul - begin));
+    return static_cast<std::size_t>(nul - data.data()) + 1;
 }
 
 std::unique_ptr<CLeveledList> ParseListRecord(std::span<const std::uint8_t> data, bool isCreature)
@@ -55,13 +56,13 @@ std::unique_ptr<CLeveledList> ParseListRecord(std::span<const std::uint8_t> data
     if (count > (data.size() - entry) / smallestEntry)
         return nullptr;
     list->m_entries.reserve(count);
-    std::string id;
     for (std::uint32_t i = 0; i < count; ++i) {
+        std::string id;
         auto afterId = ReadZString(data, entry + kEntryIdText, id);
         if (!afterId || data.size() - *afterId < kEntryAfterId)
             return nullptr;
         auto level = LittleEndian::Read<std::int32_t>(data.data() + *afterId + kLevelAfterId, kLevelSize);
-        list->AppendEntry(level, id);
+        list->AppendEntry(level, std::move(id));
         entry = *afterId + kEntryAfterId;
     }
     return list;
@@ -74,9 +75,14 @@ void ScanLists(std::span<const std::uint8_t> bytes, CLeveledListArray& lists)
     const std::uint8_t* b = bytes.data();
     std::size_t p = 0;
     while (p < n) {
+        // Bytes other than 'L' only ever advance the scan by one, so jumping to
+        // the next 'L' finds exactly what stepping would.
+        const void* next = std::memchr(b + p, 'L', n - p);
+        if (!next)
+            break;
+        p = static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - b);
         // Letters are compared in order; the scan resumes just past the first
         // mismatch, so a record right after an 'L' is not seen.
-        if (b[p] != 'L') { p += 1; continue; }
         if (p + 1 >= n || b[p + 1] != 'E') { p += 2; continue; }
         if (p + 2 >= n || b[p + 2] != 'V') { p += 3; continue; }
         if (p + 3 >= n || (b[p + 3] != kCreatureLetter && b[p + 3] != kItemLetter)) { p += 4; continue; }
