@@ -9,9 +9,14 @@ std::string ListDetailsText(const CLeveledList& list)
         text += "\nCalcluate from all levels <= PC level";
     if (!list.m_bCreature && list.m_bEachItem)
         text += "\nCalculate for each item in count";
-    text += "\nChance None: " + std::to_string(list.m_nChanceNone);
+    text += "\nChance None: ";
+    text += std::to_string(list.m_nChanceNone);
     text += "\n";
-    for (std::int32_t i = 0; i < list.GetCount(); ++i)
-        text += "\n" + std::to_string(list.GetLevel(i)) + " - " + list.GetId(i);
+    for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+        text += '\n';
+        text += std::to_string(list.GetLevel(i));
+        text += " - ";
+        text += list.GetId(i);
+    }
     return text;
 }

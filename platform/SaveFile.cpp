@@ -45,7 +45,10 @@ SaveFile::SaveFile(const std::string& path)
 {
     fs::path target(m_target);
     fs::path folder = target.parent_path();
-    m_temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".XXXXXX";
+    m_temp = (folder / hidden).string();
     std::vector<char> name(m_temp.begin(), m_temp.end());
     name.push_back('\0');
     // Created exclusively (never through a planted link) with owner-only access

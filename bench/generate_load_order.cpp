@@ -1,0 +1,187 @@
+// Writes a deterministic load order for the benchmarks: an 80 MB file of many
+// record kinds, 300 plugins of spread sizes sharing list names with it and with
+// each other, the game's INI file naming them, and leveled-list masters of
+// several sizes. Nothing comes from the game.
+
+#include "Format.h"
+#include "LeveledListArray.h"
+#include "LoadOrder.h"
+#include "SaveFile.h"
+#include "Writer.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fixed generator, so that every machine writes the same bytes.
+class Random
+{
+public:
+    explicit Random(std::uint64_t seed) : m_state(seed * 2862933555777941757ull + 3037000493ull) {}
+    std::uint64_t Next()
+    {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 7;
+        m_state ^= m_state << 17;
+        return m_state;
+    }
+    std::size_t Below(std::size_t n) { return static_cast<std::size_t>(Next() % n); }
+
+private:
+    std::uint64_t m_state;
+};
+
+using Bytes = std::vector<std::uint8_t>;
+
+const char* const kRecordTypes[] = {"NPC_", "CELL", "DIAL", "INFO", "SCPT", "MISC", "WEAP", "ARMO",
+                                    "CREA", "BOOK", "STAT", "LAND", "PGRD", "CONT", "ALCH", "SPEL"};
+const char* const kWords[] = {"Level", "LEVEL", "Leveled", "Balmora", "Vivec", "guard", "Lore", "the",
+                              "LEV", "silt strider", "Llevule", "Dwemer", "scamp", "LEVELUP", "Caldera"};
+
+void PutU32(Bytes& b, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// A record of another kind: an id, then text and binary data of about `size` bytes.
+void OtherRecord(Bytes& out, Random& rng, std::size_t size, std::size_t serial)
+{
+    const std::size_t start = out.size();
+    std::string type = kRecordTypes[rng.Below(std::size(kRecordTypes))];
+    out.insert(out.end(), type.begin(), type.end());
+    out.resize(start + Format::kRecordHeaderSize, 0);
+    std::string id = "bench_" + type + "_" + std::to_string(serial);
+    out.insert(out.end(), {'N', 'A', 'M', 'E'});
+    PutU32(out, static_cast<std::uint32_t>(id.size() + 1));
+    out.insert(out.end(), id.begin(), id.end());
+    out.push_back(0);
+    const std::size_t dataStart = out.size();
+    out.insert(out.end(), {'D', 'A', 'T', 'A'});
+    PutU32(out, 0);
+    while (out.size() - start < size) {
+        if (rng.Below(3) == 0) {
+            std::string w = kWords[rng.Below(std::size(kWords))];
+            out.insert(out.end(), w.begin(), w.end());
+            out.push_back(' ');
+        } else {
+            std::uint64_t r = rng.Next();
+            for (int i = 0; i < 8; ++i)
+                out.push_back(static_cast<std::uint8_t>(r >> (8 * i)));
+        }
+    }
+    std::uint32_t sub = static_cast<std::uint32_t>(out.size() - dataStart - Format::kSubrecordHeaderSize);
+    for (int i = 0; i < 4; ++i)
+        out[dataStart + 4 + i] = static_cast<std::uint8_t>(sub >> (8 * i));
+    std::uint32_t recordSize = static_cast<std::uint32_t>(out.size() - start - Format::kRecordHeaderSize);
+    for (int i = 0; i < 4; ++i)
+        out[start + Format::kRecordSizeOffset + i] = static_cast<std::uint8_t>(recordSize >> (8 * i));
+}
+
+CLeveledList RandomList(Random& rng, int nameIndex)
+{
+    CLeveledList l;
+    l.m_bCreature = nameIndex % 3 == 0;
+    l.m_strName = (l.m_bCreature ? "bench_lev_c_" : "bench_lev_i_") + std::to_string(nameIndex);
+    l.m_bAllLevels = static_cast<int>(rng.Below(2));
+    l.m_bEachItem = l.m_bCreature ? 0 : static_cast<int>(rng.Below(2));
+    l.m_nChanceNone = static_cast<int>(rng.Below(50));
+    std::size_t entries = 1 + rng.Below(30);
+    for (std::size_t i = 0; i < entries; ++i)
+        l.AppendEntry(static_cast<int>(1 + rng.Below(50)),
+                      (l.m_bCreature ? "bench_crea_" : "bench_item_") + std::to_string(rng.Below(5000)));
+    return l;
+}
+
+// Picks list names: mostly among the first ones (shared with the big file and
+// with each other), some from the whole pool.
+int ListName(Random& rng)
+{
+    return static_cast<int>(rng.Below(4) ? rng.Below(LoadOrder::kBigFileLists) : rng.Below(LoadOrder::kListNames));
+}
+
+void WritePlugin(const fs::path& path, Random& rng, std::size_t records, std::size_t bytes, int lists)
+{
+    Bytes body;
+    body.reserve(bytes + (1u << 20));
+    std::size_t perRecord = records ? bytes / records : 0;
+    std::size_t written = 0;
+    for (std::size_t r = 0; r < records; ++r) {
+        // Lists stand among the other records, spread through the file.
+        while (written < static_cast<std::size_t>(lists) && rng.Below(records) < static_cast<std::size_t>(lists)) {
+            Bytes rec = ListRecord(RandomList(rng, ListName(rng)));
+            body.insert(body.end(), rec.begin(), rec.end());
+            ++written;
+        }
+        OtherRecord(body, rng, perRecord / 2 + rng.Below(perRecord + 1), r);
+    }
+    for (; written < static_cast<std::size_t>(lists); ++written) {
+        Bytes rec = ListRecord(RandomList(rng, ListName(rng)));
+        body.insert(body.end(), rec.begin(), rec.end());
+    }
+    SaveFile file(path.string());
+    Bytes header = HeaderRecord(static_cast<std::uint32_t>(records + static_cast<std::size_t>(lists)));
+    file.Write(header.data(), header.size());
+    file.Write(body.data(), body.size());
+    file.Commit();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::cerr << "usage: bench-generate FOLDER\n";
+        return 2;
+    }
+    try {
+        const fs::path out = argv[1];
+        const fs::path data = out / LoadOrder::DataFolder();
+        fs::create_directories(data);
+        Random rng(2026);
+
+        WritePlugin(data / LoadOrder::BigFileName(), rng, LoadOrder::kBigFileRecords, LoadOrder::kBigFileBytes,
+                    LoadOrder::kBigFileLists);
+
+        std::ofstream ini(out / LoadOrder::IniName(), std::ios::binary);
+        ini << "[Game Files]\r\nGameFile0=Morrowind.esm\r\nGameFile1=" << LoadOrder::BigFileName() << "\r\n";
+        for (int i = 0; i < LoadOrder::kPlugins; ++i) {
+            std::size_t size;
+            int lists;
+            if (i % (LoadOrder::kPlugins / LoadOrder::kBigPlugins) == 7) {
+                size = (20u << 20) + rng.Below(80u << 20);
+                lists = static_cast<int>(100 + rng.Below(201));
+            } else {
+                // Between about 4 KB and 1 MB, most of them small.
+                size = std::size_t{4096} << rng.Below(8);
+                size += rng.Below(size);
+                lists = static_cast<int>(rng.Below(60));
+                if (rng.Below(10) == 0)
+                    lists = static_cast<int>(rng.Below(301));
+                if (rng.Below(12) == 0)
+                    lists = 0;
+            }
+            std::size_t records = std::max<std::size_t>(1, size / 1700);
+            WritePlugin(data / LoadOrder::PluginName(i), rng, records, size, lists);
+            ini << "GameFile" << (i + 2) << "=" << LoadOrder::PluginName(i) << "\r\n";
+        }
+        ini << "\r\n[General]\r\n";
+
+        for (int lists : LoadOrder::kMasterSizes) {
+            CLeveledListArray master;
+            for (int i = 0; i < lists; ++i)
+                master.Add(std::make_unique<CLeveledList>(RandomList(rng, i)));
+            WritePluginFile((out / LoadOrder::MasterName(lists)).string(), master);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

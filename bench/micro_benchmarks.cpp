@@ -1,0 +1,98 @@
+#include "LeveledListArray.h"
+#include "Reader.h"
+#include "SaveFile.h"
+#include "Writer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+
+namespace {
+
+CLeveledList MakeList(const std::string& name, int entries, std::uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    CLeveledList l;
+    l.m_strName = name;
+    for (int i = 0; i < entries; ++i)
+        l.AppendEntry(static_cast<int>(rng() % 50), "bench_item_" + std::to_string(rng() % 5000));
+    return l;
+}
+
+// A plugin-like buffer: list records between stretches of other bytes.
+std::vector<std::uint8_t> PluginBuffer(std::size_t bytes)
+{
+    std::mt19937 rng(7);
+    std::vector<std::uint8_t> b;
+    b.reserve(bytes);
+    int n = 0;
+    while (b.size() < bytes) {
+        for (int i = 0; i < 4000; ++i)
+            b.push_back(static_cast<std::uint8_t>(rng()));
+        ++n;
+        auto r = ListRecord(MakeList("list" + std::to_string(n), 20, static_cast<std::uint32_t>(n)));
+        b.insert(b.end(), r.begin(), r.end());
+    }
+    return b;
+}
+
+void BM_Scan(benchmark::State& state)
+{
+    auto buffer = PluginBuffer(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        CLeveledListArray lists;
+        ScanLists(buffer, lists);
+        benchmark::DoNotOptimize(lists.GetCount());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_Scan)->Arg(1 << 20)->Arg(16 << 20);
+
+void BM_ListMergeFrom(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    CLeveledList source = MakeList("l", n, 2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        CLeveledList d = MakeList("l", n, 1);
+        state.ResumeTiming();
+        d.MergeFrom(source);
+        benchmark::DoNotOptimize(d.GetCount());
+    }
+}
+BENCHMARK(BM_ListMergeFrom)->Arg(10)->Arg(100)->Arg(1000);
+
+void BM_ArrayMergeFrom(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    CLeveledListArray source;
+    for (int i = 0; i < 300; ++i)
+        source.Add(std::make_unique<CLeveledList>(MakeList("list" + std::to_string(i * 7 % n), 10, 5)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        CLeveledListArray master;
+        for (int i = 0; i < n; ++i)
+            master.Add(std::make_unique<CLeveledList>(MakeList("list" + std::to_string(i), 10, 6)));
+        state.ResumeTiming();
+        int merged = 0, added = 0;
+        master.MergeFrom(source, merged, added);
+        benchmark::DoNotOptimize(merged);
+    }
+}
+BENCHMARK(BM_ArrayMergeFrom)->Arg(1500)->Arg(20000);
+
+void BM_WriteRecord(benchmark::State& state)
+{
+    CLeveledList list = MakeList("bench_lev_i_1", static_cast<int>(state.range(0)), 3);
+    std::string path = (std::filesystem::temp_directory_path() / "quenbrook-bench-write.esp").string();
+    SaveFile file(path);  // never committed: removed at the end
+    std::uint64_t position = 0;
+    for (auto _ : state)
+        position = WriteRecord(list, file, position % (64 << 20));
+}
+BENCHMARK(BM_WriteRecord)->Arg(20)->Arg(300);
+
+} // namespace
+
+BENCHMARK_MAIN();
