@@ -31,4 +31,6 @@ struct Command
 
 void RunDump(const Arguments& args, std::ostream& out);
 void RunMerge(const Arguments& args, std::ostream& out);
+void RunMergeAll(const Arguments& args, std::ostream& out);
+void RunPlugins(const Arguments& args, std::ostream& out);
 void RunShow(const Arguments& args, std::ostream& out);

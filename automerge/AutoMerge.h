@@ -1,0 +1,35 @@
+#pragma once
+
+#include "LeveledListArray.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct AutoMergeCounts
+{
+    int pluginsChecked = 0;  // every name, duplicates included
+    int listsAdded = 0;      // lists the master lacked, summed over the plugins
+};
+
+struct AutoMergeHooks
+{
+    // Before plugin `index` (in the order given) is read; `name` as the INI file gives it.
+    std::function<void(int index, const std::string& name)> beforePlugin;
+    // After the master file is written, before it is read back.
+    std::function<void()> afterWrite;
+};
+
+// Merges the lists of every named plugin of `dataFolder` (see PluginPath) into
+// `master`, in order, a plugin named twice merged twice; then writes the master
+// file once and reads it back, so that `master` becomes a new array of what the
+// file holds. `pluginLists` is replaced by a new array for every plugin read: at
+// the end it holds the last plugin's lists, and with no names it is untouched.
+//
+// A plugin that cannot be read raises its FileError and ends the run there: the
+// later plugins are not read and the master file is not written. `master` then
+// holds the merges done so far, `pluginLists` the array made for the failing plugin.
+AutoMergeCounts MergeAllPlugins(std::unique_ptr<CLeveledListArray>& master, const std::string& masterPath,
+                                const std::string& dataFolder, const std::vector<std::string>& names,
+                                std::unique_ptr<CLeveledListArray>& pluginLists, const AutoMergeHooks& hooks = {});

@@ -1,0 +1,22 @@
+#include "AutoMerge.h"
+#include "Command.h"
+#include "GameOptions.h"
+#include "Reader.h"
+
+void RunMergeAll(const Arguments& args, std::ostream& out)
+{
+    Arguments rest;
+    GameFiles game = GameFromOptions(args, rest);
+    if (rest.size() != 1)
+        throw UsageError("merge-all takes one MASTER");
+    const std::string& masterPath = rest.front();
+
+    // As in the window, the master is chosen (or created empty) before the run.
+    auto master = std::make_unique<CLeveledListArray>();
+    ReadPlugin(*master, masterPath);
+    std::unique_ptr<CLeveledListArray> lastPlugin;
+    AutoMergeCounts counts =
+        MergeAllPlugins(master, masterPath, game.dataFolder, ReadLoadedPlugins(game.iniPath), lastPlugin);
+    out << counts.pluginsChecked << " plugins checked, " << counts.listsAdded << " lists added\n"
+        << masterPath << ": " << master->GetCount() << " leveled lists\n";
+}

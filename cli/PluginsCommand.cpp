@@ -1,0 +1,14 @@
+#include "Command.h"
+#include "GameOptions.h"
+
+void RunPlugins(const Arguments& args, std::ostream& out)
+{
+    Arguments rest;
+    GameFiles game = GameFromOptions(args, rest);
+    if (!rest.empty())
+        throw UsageError("plugins takes no other arguments");
+    for (const std::string& name : ReadLoadedPlugins(game.iniPath)) {
+        out.write(name.data(), static_cast<std::streamsize>(name.size()));
+        out << '\n';
+    }
+}

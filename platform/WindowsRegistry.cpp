@@ -1,0 +1,77 @@
+#ifdef _WIN32
+
+#include "GameSearch.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+RegistryRead ReadValue(const std::string& key, const std::string& value, bool wow32)
+{
+    RegistryRead got;
+    HKEY handle = nullptr;
+    const REGSAM access = KEY_QUERY_VALUE | (wow32 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY);
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, access, &handle) != ERROR_SUCCESS)
+        return got;
+    struct Closer
+    {
+        HKEY handle;
+        ~Closer() { RegCloseKey(handle); }
+    } closer{handle};
+
+    got.result = RegistryRead::Result::NoValue;
+    std::string data;
+    DWORD type = 0;
+    DWORD size = 0;
+    LONG status = RegQueryValueExA(handle, value.c_str(), nullptr, &type, nullptr, &size);
+    // The value may grow between the two calls; then its new size is asked again.
+    for (int attempt = 0; status == ERROR_SUCCESS && attempt < 4; ++attempt) {
+        if (type != REG_SZ && type != REG_EXPAND_SZ) {
+            got.result = RegistryRead::Result::NotText;
+            return got;
+        }
+        data.assign(size + 1, '\0');
+        DWORD gotSize = size;
+        status = RegQueryValueExA(handle, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                                  &gotSize);
+        if (status == ERROR_MORE_DATA) {
+            size = gotSize;
+            status = ERROR_SUCCESS;
+            continue;
+        }
+        if (status != ERROR_SUCCESS)
+            break;
+        if (type != REG_SZ && type != REG_EXPAND_SZ) {
+            got.result = RegistryRead::Result::NotText;
+            return got;
+        }
+        // The stored text need not end in a NUL; it ends at the first one.
+        data.resize(std::min<std::size_t>(gotSize, data.size()));
+        data.resize(std::min(data.find('\0'), data.size()));
+        got.result = RegistryRead::Result::Text;
+        got.text = data;
+        return got;
+    }
+    return got;
+}
+
+} // namespace
+
+GameSearch FindGameInRegistry()
+{
+    GameSearch search;
+    auto toFolder = [](const std::string& path, std::string& why) -> std::optional<std::string> {
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec))
+            return path;
+        why = path + " is not a folder";
+        return std::nullopt;
+    };
+    SearchRegistry(ReadValue, toFolder, "registry", search);
+    return search;
+}
+
+#endif
