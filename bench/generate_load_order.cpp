@@ -41,8 +41,13 @@ using Bytes = std::vector<std::uint8_t>;
 
 const char* const kRecordTypes[] = {"NPC_", "CELL", "DIAL", "INFO", "SCPT", "MISC", "WEAP", "ARMO",
                                     "CREA", "BOOK", "STAT", "LAND", "PGRD", "CONT", "ALCH", "SPEL"};
-const char* const kWords[] = {"Level", "LEVEL", "Leveled", "Balmora", "Vivec", "guard", "Lore", "the",
-                              "LEV", "silt strider", "Llevule", "Dwemer", "scamp", "LEVELUP", "Caldera"};
+// Text of books and dialogue: mostly small letters, some names, now and then a
+// word that starts like a list record.
+const char* const kWords[] = {"the", "of", "and", "to", "a", "in", "is", "you", "that", "it", "he", "was", "for",
+                              "on", "are", "as", "with", "his", "they", "at", "be", "this", "have", "from",
+                              "guard", "silt strider", "scamp", "ashlander", "temple", "house", "outlander",
+                              "Balmora", "Vivec", "Caldera", "Dwemer", "Telvanni", "Redoran", "Hlaalu", "Ald'ruhn",
+                              "Lord", "Llethan", "Larrius", "Level", "LEVEL", "LEVI"};
 
 void PutU32(Bytes& b, std::uint32_t v)
 {
@@ -67,7 +72,11 @@ void OtherRecord(Bytes& out, Random& rng, std::size_t size, std::size_t serial)
     PutU32(out, 0);
     while (out.size() - start < size) {
         if (rng.Below(3) == 0) {
-            std::string w = kWords[rng.Below(std::size(kWords))];
+            // Names and capitals are rarer than the small words before them.
+            std::size_t pick = rng.Below(std::size(kWords));
+            if (pick >= 24 && rng.Below(4) != 0)
+                pick = rng.Below(24);
+            std::string w = kWords[pick];
             out.insert(out.end(), w.begin(), w.end());
             out.push_back(' ');
         } else {

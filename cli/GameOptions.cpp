@@ -2,10 +2,10 @@
 
 #include "GameSearch.h"
 
-GameFiles GameFromOptions(const Arguments& args, Arguments& rest)
+GameChoice ParseGameOptions(const Arguments& args, Arguments& rest)
 {
-    const std::string* ini = nullptr;
-    const std::string* game = nullptr;
+    GameChoice choice;
+    bool given = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg != "--ini" && arg != "--game") {
@@ -14,16 +14,22 @@ GameFiles GameFromOptions(const Arguments& args, Arguments& rest)
             rest.push_back(arg);
             continue;
         }
-        if (ini || game)
+        if (given)
             throw UsageError("give either --ini or --game, once");
         if (i + 1 == args.size())
             throw UsageError(arg + " needs a value");
-        (arg == "--ini" ? ini : game) = &args[++i];
+        (arg == "--ini" ? choice.iniPath : choice.gameFolder) = args[++i];
+        given = true;
     }
-    if (ini)
-        return GameFilesBesideIni(*ini);
-    if (game)
-        return GameFilesInFolder(*game);
+    return choice;
+}
+
+GameFiles ChosenGame(const GameChoice& choice)
+{
+    if (!choice.iniPath.empty())
+        return GameFilesBesideIni(choice.iniPath);
+    if (!choice.gameFolder.empty())
+        return GameFilesInFolder(choice.gameFolder);
     GameSearch search = FindGame();
     if (!search.Found())
         throw CommandError(search.Describe());

@@ -3,7 +3,16 @@
 #include "Command.h"
 #include "GameFiles.h"
 
-// The game that "--ini FILE" or "--game DIR" names, or else the one found on this
-// system; `rest` receives the other arguments. Raises CommandError, describing what
-// was looked at, when no game is found.
-GameFiles GameFromOptions(const Arguments& args, Arguments& rest);
+// What "--ini FILE" or "--game DIR" named; both empty when neither was given.
+struct GameChoice
+{
+    std::string iniPath;
+    std::string gameFolder;
+};
+
+// Takes the game options out of `args`; `rest` receives the other arguments.
+GameChoice ParseGameOptions(const Arguments& args, Arguments& rest);
+
+// The game chosen, or else the one found on this system. Raises CommandError,
+// describing what was looked at, when no game is found.
+GameFiles ChosenGame(const GameChoice& choice);

@@ -6,10 +6,11 @@
 void RunMergeAll(const Arguments& args, std::ostream& out)
 {
     Arguments rest;
-    GameFiles game = GameFromOptions(args, rest);
+    GameChoice choice = ParseGameOptions(args, rest);
     if (rest.size() != 1)
         throw UsageError("merge-all takes one MASTER");
     const std::string& masterPath = rest.front();
+    const GameFiles game = ChosenGame(choice);
 
     // As in the window, the master is chosen (or created empty) before the run.
     auto master = std::make_unique<CLeveledListArray>();

@@ -4,10 +4,10 @@
 void RunPlugins(const Arguments& args, std::ostream& out)
 {
     Arguments rest;
-    GameFiles game = GameFromOptions(args, rest);
+    GameChoice choice = ParseGameOptions(args, rest);
     if (!rest.empty())
         throw UsageError("plugins takes no other arguments");
-    for (const std::string& name : ReadLoadedPlugins(game.iniPath)) {
+    for (const std::string& name : ReadLoadedPlugins(ChosenGame(choice).iniPath)) {
         out.write(name.data(), static_cast<std::streamsize>(name.size()));
         out << '\n';
     }

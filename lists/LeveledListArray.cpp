@@ -7,7 +7,8 @@ std::size_t CLeveledListArray::KeyHash::operator()(const KeyView& k) const
 
 void CLeveledListArray::Add(std::unique_ptr<CLeveledList> list)
 {
-    m_first.try_emplace(Key{list->m_strName, list->m_bCreature}, list.get());
+    if (m_indexed)
+        m_first.try_emplace(Key{list->m_strName, list->m_bCreature}, list.get());
     m_lists.push_back(std::move(list));
 }
 
@@ -23,6 +24,13 @@ CLeveledList* CLeveledListArray::GetAt(std::int32_t index) const
 
 CLeveledList* CLeveledListArray::FindList(const std::string& name, std::int32_t creature) const
 {
+    // Built on the first lookup: most arrays (a plugin's lists) are only read through.
+    if (!m_indexed) {
+        m_first.reserve(m_lists.size());
+        for (const auto& list : m_lists)
+            m_first.try_emplace(Key{list->m_strName, list->m_bCreature}, list.get());
+        m_indexed = true;
+    }
     auto found = m_first.find(KeyView{name, creature});
     return found == m_first.end() ? nullptr : found->second;
 }

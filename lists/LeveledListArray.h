@@ -58,5 +58,6 @@ private:
     std::vector<std::unique_ptr<CLeveledList>> m_lists;
     // The first list of each name and kind. Lists are only appended, so the
     // first match never changes once it exists.
-    std::unordered_map<Key, CLeveledList*, KeyHash, KeyEqual> m_first;
+    mutable std::unordered_map<Key, CLeveledList*, KeyHash, KeyEqual> m_first;
+    mutable bool m_indexed = false;
 };

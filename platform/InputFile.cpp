@@ -1,51 +1,56 @@
 #include "InputFile.h"
 
 #include "FileError.h"
-#include "UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-FileBytes ReadWholeFile(const std::string& path)
+InputFile::InputFile(const std::string& path) : m_fullPath(FullPath(path))
 {
-    const std::string full = FullPath(path);
     // Non-blocking so that a FIFO given by mistake fails instead of hanging.
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd)
-        throw FileError::FromErrno(errno, full);
+    m_fd.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!m_fd)
+        throw FileError::FromErrno(errno, m_fullPath);
     struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0)
-        throw FileError::FromErrno(errno, full);
+    if (::fstat(m_fd.Get(), &st) != 0)
+        throw FileError::FromErrno(errno, m_fullPath);
     if (S_ISDIR(st.st_mode))
-        throw FileError(FileError::Cause::IsDirectory, full);
+        throw FileError(FileError::Cause::IsDirectory, m_fullPath);
     if (!S_ISREG(st.st_mode))
-        throw FileError(FileError::Cause::NotRegularFile, full);
+        throw FileError(FileError::Cause::NotRegularFile, m_fullPath);
+    m_size = static_cast<std::uint64_t>(st.st_size);
+}
 
-    FileBytes file;
-    file.size = static_cast<std::size_t>(st.st_size);
-    file.data = std::make_unique_for_overwrite<std::uint8_t[]>(file.size ? file.size : 1);
-    std::size_t done = 0;
-    while (done < file.size) {
-        ssize_t got = ::read(fd.Get(), file.data.get() + done, file.size - done);
+std::size_t InputFile::Read(std::span<std::uint8_t> buffer)
+{
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        ssize_t got = ::read(m_fd.Get(), buffer.data() + filled, buffer.size() - filled);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            throw FileError::FromErrno(errno, full);
+            throw FileError::FromErrno(errno, m_fullPath);
         }
         if (got == 0)
-            throw FileError(FileError::Cause::Changed, full);
-        done += static_cast<std::size_t>(got);
+            break;
+        filled += static_cast<std::size_t>(got);
+        m_done += static_cast<std::uint64_t>(got);
     }
-    std::uint8_t extra;
-    ssize_t more;
-    do
-        more = ::read(fd.Get(), &extra, 1);
-    while (more < 0 && errno == EINTR);
-    if (more > 0)
-        throw FileError(FileError::Cause::Changed, full);
-    if (more < 0)
-        throw FileError::FromErrno(errno, full);
-    return file;
+    // What was read must be the file as it was when opened, neither cut nor grown.
+    if (m_done > m_size || (filled < buffer.size() && m_done != m_size))
+        throw FileError(FileError::Cause::Changed, m_fullPath);
+    return filled;
+}
+
+FileBytes ReadWholeFile(const std::string& path)
+{
+    InputFile file(path);
+    FileBytes bytes;
+    bytes.size = static_cast<std::size_t>(file.size());
+    bytes.data = std::make_unique_for_overwrite<std::uint8_t[]>(bytes.size + 1);
+    // One byte more than the size, so that a file that grew is noticed.
+    bytes.size = file.Read({bytes.data.get(), bytes.size + 1});
+    return bytes;
 }

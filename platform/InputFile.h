@@ -1,13 +1,35 @@
 #pragma once
 
+#include "UniqueFd.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 
-// The whole content of one file, read in one go; the file is closed again
-// before this is returned.
+// A regular file opened for reading. Every failure raises FileError with the
+// file's full path: it cannot be opened, is not a regular file, or its size
+// changes while it is read.
+class InputFile
+{
+public:
+    explicit InputFile(const std::string& path);
+
+    std::uint64_t size() const { return m_size; }
+    const std::string& path() const { return m_fullPath; }
+
+    // Fills as much of `buffer` as the file still holds; 0 at its end.
+    std::size_t Read(std::span<std::uint8_t> buffer);
+
+private:
+    std::string m_fullPath;
+    UniqueFd m_fd;
+    std::uint64_t m_size = 0;
+    std::uint64_t m_done = 0;
+};
+
+// The whole content of one file, read in one go.
 struct FileBytes
 {
     std::unique_ptr<std::uint8_t[]> data;
@@ -16,6 +38,4 @@ struct FileBytes
     std::span<const std::uint8_t> bytes() const { return {data.get(), size}; }
 };
 
-// Raises FileError (with the full path) when the file cannot be opened or read,
-// is not a regular file, or changes size while it is read.
 FileBytes ReadWholeFile(const std::string& path);

@@ -10,6 +10,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The parts of the path after its drive, with "." and ".." applied as Windows
+// does, by the text alone; ".." at the root stays there.
 std::vector<std::string_view> SplitParts(std::string_view path)
 {
     std::vector<std::string_view> parts;
@@ -19,8 +21,12 @@ std::vector<std::string_view> SplitParts(std::string_view path)
         if (end == std::string_view::npos)
             end = path.size();
         std::string_view part = path.substr(start, end - start);
-        if (!part.empty() && part != ".")
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
             parts.push_back(part);
+        }
         start = end + 1;
     }
     return parts;
@@ -61,20 +67,15 @@ std::optional<std::string> WindowsPathInPrefix(const std::string& prefix, std::s
               std::string(windowsPath) + " is not mapped in " + prefix + "/dosdevices";
         return std::nullopt;
     }
-    std::vector<std::string> found{*drive};
+    std::string folder = *drive;
     for (std::string_view part : SplitParts(windowsPath.substr(2))) {
-        if (part == "..") {
-            if (found.size() > 1)
-                found.pop_back();
-            continue;
-        }
-        std::optional<std::string> next = FindInFolder(found.back(), part);
+        std::optional<std::string> next = FindInFolder(folder, part);
         if (!next) {
-            why = (found.back() == "/" ? "" : found.back()) + "/" + std::string(part) + " (for " +
-                  std::string(windowsPath) + ") was not found";
+            why = (folder == "/" ? "" : folder) + "/" + std::string(part) + " (for " + std::string(windowsPath) +
+                  ") was not found";
             return std::nullopt;
         }
-        found.push_back(std::move(*next));
+        folder = std::move(*next);
     }
-    return found.back();
+    return folder;
 }

@@ -65,28 +65,27 @@ private:
     char32_t m_high = 0;
 };
 
-// A value's data, from just after the "=".
-RegistryValue ParseData(std::string_view data)
+// A value's data, from just after the "="; nothing when a text is not closed.
+std::optional<RegistryValue> ParseData(std::string_view data)
 {
     RegistryValue value;
     RegistryValue::Kind kind = RegistryValue::Kind::Text;
     if (data.starts_with("str(")) {
         std::size_t close = data.find("):", 4);
         if (close == std::string_view::npos)
-            return value;
+            return std::nullopt;
         std::string_view type = data.substr(4, close - 4);
-        if (type == "1")
-            kind = RegistryValue::Kind::Text;
-        else if (type == "2")
-            kind = RegistryValue::Kind::ExpandText;
-        else
-            return value;
+        kind = type == "1" ? RegistryValue::Kind::Text
+             : type == "2" ? RegistryValue::Kind::ExpandText
+                           : RegistryValue::Kind::Other;
         data.remove_prefix(close + 2);
     }
     if (!data.starts_with('"'))
         return value;
     auto decoded = DecodeWineString(data.substr(1), '"');
     if (!decoded)
+        return std::nullopt;
+    if (kind == RegistryValue::Kind::Other)
         return value;
     value.kind = kind;
     value.text = std::move(decoded->first);
@@ -112,7 +111,10 @@ std::optional<std::pair<std::string, RegistryValue>> ParseValueLine(std::string_
     }
     if (after >= line.size() || line[after] != '=')
         return std::nullopt;
-    return std::make_pair(std::move(name), ParseData(line.substr(after + 1)));
+    std::optional<RegistryValue> value = ParseData(line.substr(after + 1));
+    if (!value)
+        return std::nullopt;
+    return std::make_pair(std::move(name), std::move(*value));
 }
 
 } // namespace

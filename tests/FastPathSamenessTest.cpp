@@ -5,6 +5,7 @@
 #include "ListHelpers.h"
 #include "PluginBytes.h"
 #include "Reader.h"
+#include "TempDir.h"
 #include "Writer.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,37 @@ TEST(FastPathSamenessTest, ScanFindsWhatTheByteByByteScanFinds)
         found += fast.GetCount();
     }
     EXPECT_GT(found, 1000) << "the inputs must hold lists to compare";
+}
+
+TEST(FastPathSamenessTest, FileReadInPiecesFindsWhatTheWholeBufferScanFinds)
+{
+    // Files of a few megabytes, so that the reader's window moves many times
+    // and records of up to 64 KiB straddle its edges at many places.
+    Generator gen(77);
+    TempDir dir;
+    for (int round = 0; round < 6; ++round) {
+        std::vector<std::uint8_t> bytes;
+        while (bytes.size() < (3u << 20)) {
+            auto piece = gen.RandomPlugin();
+            bytes.insert(bytes.end(), piece.begin(), piece.end());
+            if (gen.Pick(50) == 0) {
+                CLeveledList huge = MakeList("huge", false);
+                int entries = 1000 + gen.Pick(2100);
+                for (int i = 0; i < entries; ++i)
+                    huge.AppendEntry(i, "x" + std::to_string(i));
+                if (WhyNotStorable(huge).empty()) {
+                    auto record = ListRecord(huge);
+                    bytes.insert(bytes.end(), record.begin(), record.end());
+                }
+            }
+        }
+        std::string path = dir.Write("round" + std::to_string(round) + ".esp", bytes);
+        CLeveledListArray streamed, whole;
+        ReadPlugin(streamed, path);
+        ScanLists(bytes, whole);
+        ASSERT_GT(whole.GetCount(), 1000);
+        ASSERT_EQ(Dump(streamed), Dump(whole)) << "round " << round;
+    }
 }
 
 TEST(FastPathSamenessTest, MergesMatchTheLinearRules)

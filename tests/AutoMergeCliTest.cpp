@@ -1,0 +1,122 @@
+#include "CliRun.h"
+#include "PluginBytes.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kGame = QUENBROOK_EXAMPLES "/game";
+
+TEST(CliPluginsTest, PrintsTheExampleGamesPluginsInIniOrder)
+{
+    TempDir dir;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"plugins", "--game", kGame}, {"plugins", "--ini", kGame + "/Morrowind.ini"}}) {
+        CliResult r = RunCli(dir, args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "Better Loot.esp\nWild Creatures.esp\n");
+    }
+}
+
+TEST(CliPluginsTest, FindsTheIniWhateverItsCaseAndPrintsNamesByteForByte)
+{
+    TempDir dir;
+    dir.Write("game/MORROWIND.INI", "[Game Files]\r\nGameFile0= Caf\xE9.esp\r\nGameFile1=B.esp\r\nGameFile2=Caf\xE9.esp");
+    CliResult r = RunCli(dir, {"plugins", "--game", dir.Path("game")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, " Caf\xE9.esp\nB.esp\nCaf\xE9.esp\n");
+}
+
+TEST(CliPluginsTest, FindsTheGameInTheWinePrefixOrSaysWhereItLooked)
+{
+    TempDir dir;
+    fs::create_directories(dir.Path("pfx/dosdevices"));
+    fs::create_directory_symlink("../drive_c", dir.Path("pfx/dosdevices/c:"));
+    dir.Write("pfx/system.reg", "WINE REGISTRY Version 2\n\n[Software\\\\Wow6432Node\\\\Bethesda Softworks\\\\Morrowind] 1\n"
+                                "\"Installed Path\"=\"C:\\\\Morrowind\\\\\"\n");
+    dir.Write("pfx/drive_c/Morrowind/morrowind.ini", "[Game Files]\nGameFile0=A.esp\n");
+    CliResult r = RunCli(dir, {"plugins"}, {{"WINEPREFIX", dir.Path("pfx")}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "A.esp\n");
+
+    r = RunCli(dir, {"plugins"}, {{"WINEPREFIX", std::nullopt}, {"HOME", dir.Path("home")}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "The Morrowind installation was not found. Looked at:\n" + dir.Path("home/.wine") +
+                         ": no Wine prefix there\nno Steam installation at " + dir.Path("home/.steam/steam") + ", " +
+                         dir.Path("home/.steam/root") + ", " + dir.Path("home/.local/share/Steam") + ", " +
+                         dir.Path("home/.var/app/com.valvesoftware.Steam/.local/share/Steam") + ", " +
+                         dir.Path("home/snap/steam/common/.local/share/Steam") + "\n");
+}
+
+TEST(CliMergeAllTest, MergesTheExampleGameIntoTheMaster)
+{
+    TempDir dir;
+    fs::copy_file(QUENBROOK_EXAMPLES "/Example Master.esp", dir.Path("master.esp"));
+    CliResult r = RunCli(dir, {"merge-all", "--game", kGame, dir.Path("master.esp")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2 plugins checked, 2 lists added\n" + dir.Path("master.esp") + ": 4 leveled lists\n");
+
+    // An empty file is an empty master, as "Create New" leaves it.
+    const std::string empty = dir.Write("empty.esp", "");
+    r = RunCli(dir, {"merge-all", "--ini", kGame + "/Morrowind.ini", empty});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2 plugins checked, 4 lists added\n" + empty + ": 4 leveled lists\n");
+}
+
+TEST(CliMergeAllTest, ErrorsNameTheFileAndLeaveTheMaster)
+{
+    TempDir dir;
+    CliResult r = RunCli(dir, {"merge-all", "--game", kGame, dir.Path("missing.esp")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, dir.Path("missing.esp") + " was not found.\n");
+    EXPECT_FALSE(fs::exists(dir.Path("missing.esp")));
+
+    dir.Write("game/Data Files/A.esp", ListRecordBytes("LEVI", "a", 0, 0, {{1, "x"}}).bytes());
+    const std::string master = dir.Write("master.esp", ListRecordBytes("LEVI", "m", 0, 0, {}).bytes());
+    const auto before = ReadBytes(master);
+    dir.Write("game/Morrowind.ini", "[Game Files]\nGameFile0=A.esp\nGameFile1=Gone.esp\n");
+    r = RunCli(dir, {"merge-all", "--game", dir.Path("game"), master});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, dir.Path("game/Data Files/Gone.esp") + " was not found.\n");
+    EXPECT_EQ(ReadBytes(master), before);
+
+    dir.Write("game/Morrowind.ini", "[Game Files]\nGameFile0=A.esp\nGameFile1=../master.esp\n");
+    r = RunCli(dir, {"merge-all", "--game", dir.Path("game"), master});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "An error occurred while accessing " + dir.Path("game/Data Files/../master.esp") +
+                         ": the plugin name \"../master.esp\" holds a path separator, so it would lead outside " +
+                         dir.Path("game/Data Files") + "; it was not opened.\n");
+    EXPECT_EQ(ReadBytes(master), before);
+}
+
+struct UsageCase
+{
+    std::vector<std::string> args;
+    std::string err;
+};
+
+class CliAutoMergeUsageTest : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(CliAutoMergeUsageTest, ExitsWithTwo)
+{
+    TempDir dir;
+    CliResult r = RunCli(dir, GetParam().args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, GetParam().err.size()), GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliAutoMergeUsageTest, testing::Values(
+    UsageCase{{"plugins", "--ini", "a.ini", "--game", "g"}, "quenbrook-cli: give either --ini or --game, once\n"},
+    UsageCase{{"plugins", "--game"}, "quenbrook-cli: --game needs a value\n"},
+    UsageCase{{"plugins", "--game", "g", "extra"}, "quenbrook-cli: plugins takes no other arguments\n"},
+    UsageCase{{"merge-all", "--game", "g"}, "quenbrook-cli: merge-all takes one MASTER\n"},
+    UsageCase{{"merge-all", "--create", "m.esp"}, "quenbrook-cli: unknown option --create\n"}));
+
+} // namespace

@@ -1,0 +1,143 @@
+#include "AutoMerge.h"
+#include "FileError.h"
+#include "PluginBytes.h"
+#include "PluginPath.h"
+#include "Reader.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class UnsafeNameTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(UnsafeNameTest, IsRefusedWithAnErrorNamingIt)
+{
+    TempDir dir;
+    const std::string data = dir.Path("Data Files");
+    fs::create_directories(data);
+    try {
+        PluginPath(data, GetParam());
+        FAIL() << "accepted";
+    } catch (const FileError& e) {
+        std::string shown = GetParam();
+        if (auto nul = shown.find('\0'); nul != std::string::npos)
+            shown.replace(nul, 1, "\\0");
+        EXPECT_EQ(e.path(), data + "/" + shown);
+        const std::string text = e.what();
+        EXPECT_NE(text.find("the plugin name \"" + shown + "\""), std::string::npos) << text;
+        EXPECT_NE(text.find("so it would lead outside " + data + "; it was not opened."), std::string::npos) << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UnsafeNameTest,
+                         testing::Values("../Morrowind.ini", "..\\secret.esp", "/etc/passwd.esp", "\\x.esp",
+                                         "sub/x.esp", "C:x.esp", "c:\\x.esp", "..", std::string("a.esp\0/x", 8)));
+
+TEST(PluginPathTest, KeepsSafeNamesAsTheyStandAndFindsThemWhateverTheirCase)
+{
+    TempDir dir;
+    const std::string data = dir.Path("Data Files");
+    dir.Write("Data Files/Better Loot.esp", "");
+    EXPECT_EQ(PluginPath(data, "better LOOT.esp"), data + "/Better Loot.esp");
+    EXPECT_EQ(PluginPath(data, " Better Loot.esp"), data + "/ Better Loot.esp");
+    EXPECT_EQ(PluginPath(data, "..Odd.esp"), data + "/..Odd.esp");
+    EXPECT_EQ(PluginPath(data, "ab:c.esp"), data + "/ab:c.esp");
+}
+
+// A game folder of plugins and a master, each a file of the test's folder.
+class MergeAllTest : public testing::Test
+{
+protected:
+    MergeAllTest()
+    {
+        Plugin("One.esp", PluginBytes()
+                              .Append(ListRecordBytes("LEVI", "shared", 0, 0, {{1, "a"}}))
+                              .Append(ListRecordBytes("LEVC", "one_only", 0, 0, {{2, "b"}})));
+        Plugin("Two.esp", PluginBytes()
+                              .Append(ListRecordBytes("LEVI", "shared", 0, 0, {{3, "c"}}))
+                              .Append(ListRecordBytes("LEVI", "in_master", 0, 0, {{4, "d"}}))
+                              .Append(ListRecordBytes("LEVI", "two_only", 0, 0, {})));
+        masterPath = dir.Write("master.esp", ListRecordBytes("LEVI", "in_master", 0, 0, {{1, "m"}}).bytes());
+        ReadPlugin(*master, masterPath);
+    }
+    void Plugin(const std::string& name, const PluginBytes& bytes) { dir.Write("Data Files/" + name, bytes.bytes()); }
+    AutoMergeCounts Run(const std::vector<std::string>& names)
+    {
+        AutoMergeHooks hooks;
+        hooks.beforePlugin = [&](int i, const std::string& name) { seen.push_back(std::to_string(i) + " " + name); };
+        hooks.afterWrite = [&] { seen.push_back("written"); };
+        return MergeAllPlugins(master, masterPath, data, names, pluginLists, hooks);
+    }
+
+    TempDir dir;
+    const std::string data = dir.Path("Data Files");
+    std::string masterPath;
+    std::unique_ptr<CLeveledListArray> master = std::make_unique<CLeveledListArray>();
+    std::unique_ptr<CLeveledListArray> pluginLists;
+    std::vector<std::string> seen;
+};
+
+TEST_F(MergeAllTest, MergesEachInOrderWritesOnceAndReadsBack)
+{
+    const CLeveledListArray* before = master.get();
+    AutoMergeCounts counts = Run({"One.esp", "two.ESP", "One.esp"});
+    EXPECT_EQ(counts.pluginsChecked, 3);
+    // One adds shared and one_only, Two adds two_only; One's second turn adds nothing.
+    EXPECT_EQ(counts.listsAdded, 3);
+    EXPECT_EQ(seen, (std::vector<std::string>{"0 One.esp", "1 two.ESP", "2 One.esp", "written"}));
+    EXPECT_NE(master.get(), before);
+    CLeveledListArray onDisk;
+    ReadPlugin(onDisk, masterPath);
+    ASSERT_EQ(master->GetCount(), 4);
+    ASSERT_EQ(onDisk.GetCount(), 4);
+    std::vector<std::string> names;
+    for (int i = 0; i < master->GetCount(); ++i)
+        names.push_back(master->GetAt(i)->m_strName);
+    EXPECT_EQ(names, (std::vector<std::string>{"in_master", "shared", "one_only", "two_only"}));
+    EXPECT_EQ(master->GetAt(0)->GetCount(), 2);
+    EXPECT_EQ(master->GetAt(1)->GetCount(), 2);  // the second turn of One doubles nothing
+    ASSERT_TRUE(pluginLists);
+    EXPECT_EQ(pluginLists->GetCount(), 2);  // the last plugin's: One's
+}
+
+TEST_F(MergeAllTest, NoPluginsStillRewritesTheMasterAndLeavesThePluginListsAlone)
+{
+    const std::string emptyMaster = dir.Write("empty.esp", "");
+    masterPath = emptyMaster;
+    master = std::make_unique<CLeveledListArray>();
+    pluginLists = std::make_unique<CLeveledListArray>();
+    const CLeveledListArray* lists = pluginLists.get();
+    AutoMergeCounts counts = Run({});
+    EXPECT_EQ(counts.pluginsChecked, 0);
+    EXPECT_EQ(counts.listsAdded, 0);
+    EXPECT_EQ(pluginLists.get(), lists);
+    EXPECT_EQ(seen, (std::vector<std::string>{"written"}));
+    EXPECT_GT(fs::file_size(emptyMaster), 0u);  // now a plugin with its header record
+    EXPECT_EQ(master->GetCount(), 0);
+}
+
+TEST_F(MergeAllTest, APluginThatCannotBeReadStopsTheRunBeforeTheMasterIsWritten)
+{
+    const auto before = ReadBytes(masterPath);
+    for (const std::string& bad : {std::string("Gone.esp"), std::string("../master.esp")}) {
+        seen.clear();
+        EXPECT_THROW(Run({"One.esp", bad, "Two.esp"}), FileError);
+        EXPECT_EQ(seen, (std::vector<std::string>{"0 One.esp", "1 " + bad}));
+        EXPECT_EQ(ReadBytes(masterPath), before);
+    }
+    try {
+        Run({"Gone.esp"});
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.cause(), FileError::Cause::NotFound);
+        EXPECT_STREQ(e.what(), (data + "/Gone.esp was not found.").c_str());
+    }
+    ASSERT_TRUE(pluginLists);
+    EXPECT_EQ(pluginLists->GetCount(), 0);  // the array made for the failing plugin
+}
+
+} // namespace
