@@ -3,7 +3,6 @@
 //
 //   bench-driver DATA CLI      DATA: the folder bench-generate wrote; CLI: quenbrook-cli
 
-#include "InputFile.h"
 #include "LeveledListArray.h"
 #include "LoadOrder.h"
 #include "Reader.h"
@@ -57,15 +56,23 @@ std::size_t PlainRead(const std::string& path, std::vector<char>& buffer)
     return total;
 }
 
-std::size_t CountL(const FileBytes& file)
+// The plain read with one memchr pass over each piece read: every 'L' found.
+std::size_t ReadAndCountL(const std::string& path, std::vector<char>& buffer)
 {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("cannot open " + path);
     std::size_t count = 0;
-    const std::uint8_t* p = file.data.get();
-    const std::uint8_t* end = p + file.size;
-    while ((p = static_cast<const std::uint8_t*>(std::memchr(p, 'L', static_cast<std::size_t>(end - p))))) {
-        ++count;
-        ++p;
+    ssize_t got;
+    while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) {
+        const char* p = buffer.data();
+        const char* end = p + got;
+        while ((p = static_cast<const char*>(std::memchr(p, 'L', static_cast<std::size_t>(end - p))))) {
+            ++count;
+            ++p;
+        }
     }
+    ::close(fd);
     return count;
 }
 
@@ -140,7 +147,7 @@ int main(int argc, char** argv)
         largest = std::max(largest, fs::file_size(f));
     }
 
-    std::vector<char> chunk(1 << 20);
+    std::vector<char> chunk(256 << 10);
     for (const auto& f : files)  // warm the page cache
         PlainRead(f, chunk);
 
@@ -148,7 +155,7 @@ int main(int argc, char** argv)
     const double floorScan = Best([&] {
         std::size_t n = 0;
         for (const auto& f : files)
-            n += CountL(ReadWholeFile(f));
+            n += ReadAndCountL(f, chunk);
         if (n == 0)
             std::abort();
     });
@@ -159,7 +166,7 @@ int main(int argc, char** argv)
     fs::remove(work);
 
     const std::string& big = files.front();
-    const double bigBytes = Best([&] { ReadWholeFile(big); });
+    const double bigBytes = Best([&] { PlainRead(big, chunk); });
     const double bigRead = Best([&] {
         CLeveledListArray lists;
         ReadPlugin(lists, big);
@@ -194,7 +201,7 @@ int main(int argc, char** argv)
                 files.size(), static_cast<double>(totalBytes) / mb, static_cast<double>(largest) / mb, listsMerged);
     std::printf("  %-52s %10s\n", "plain sequential read of every byte", "");
     std::printf("  %-52s %10.3f s   (%.2f GB/s)\n", "  time", floorRead, static_cast<double>(totalBytes) / floorRead / 1e9);
-    std::printf("  %-52s %10.3f s\n", "read whole + one memchr scan over every byte", floorScan);
+    std::printf("  %-52s %10.3f s\n", "the same read + one memchr pass for 'L' over every byte", floorScan);
     std::printf("  %-52s %10.3f s\n", "quenbrook-cli merge-all, master of 1,500 lists", mergeAll.seconds);
     std::printf("  %-52s %10.3f s\n", "quenbrook-cli merge-all, master of 20,000 lists", mergeAllBig.seconds);
     std::printf("  %-52s %10.3f s\n", "reading the bytes of the 80 MB file", bigBytes);
