@@ -2,6 +2,8 @@
 
 #include "GameSearch.h"
 
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <algorithm>
