@@ -1,0 +1,10 @@
+#pragma once
+
+#include "Dialog.h"
+
+class CAboutDlg : public CDialog
+{
+public:
+    explicit CAboutDlg(QWidget* parent = nullptr);
+    ~CAboutDlg() override;
+};

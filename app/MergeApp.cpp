@@ -1,0 +1,22 @@
+#include "MergeApp.h"
+
+#include "Icons.h"
+#include "MergeDlg.h"
+#include "MessageBox.h"
+#include "Resource.h"
+
+#include <QApplication>
+
+bool CMergeApp::InitInstance()
+{
+    QApplication::setApplicationName(kApplicationTitle);
+    QApplication::setApplicationDisplayName(kApplicationTitle);
+    QApplication::setApplicationVersion(QStringLiteral(QUENBROOK_VERSION));
+    // Lets the desktop match the window to quenbrook.desktop and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quenbrook"));
+    QApplication::setWindowIcon(LoadIconResource(IDR_MAINFRAME));
+
+    CMergeDlg dlg;
+    dlg.DoModal();
+    return false;
+}

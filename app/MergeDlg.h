@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Dialog.h"
+#include "FileDialog.h"
+#include "LeveledListArray.h"
+
+#include <QIcon>
+
+#include <memory>
+#include <string>
+
+class SortedListBox;
+
+// The main window: the master leveled-list file in the upper half, the plugin
+// to merge into it in the lower half, and every command between them.
+class CMergeDlg : public CDialog
+{
+public:
+    explicit CMergeDlg(QWidget* parent = nullptr);
+    ~CMergeDlg() override;
+
+    QIcon m_hIcon;
+    std::string m_strMasterFile;
+    std::string m_strMergeFile;
+    std::unique_ptr<CLeveledListArray> m_pMasterLists;
+    std::unique_ptr<CLeveledListArray> m_pMergeLists;
+    // True while the master is one that "Create New" made and nothing has written since.
+    bool m_bNewMaster = false;
+    std::string m_strMasterPath;
+    std::string m_strMergePath;
+    SortedListBox* m_listMaster = nullptr;
+    SortedListBox* m_listMerge = nullptr;
+    std::string m_strMasterCount;
+    std::string m_strMergeCount;
+
+    // Refills one side's list box and count text (the count reaches its static
+    // only with the next transfer to the controls).
+    void ShowLists(SortedListBox& list, const CLeveledListArray& lists, std::string& count);
+
+    // The commands, in the order the window connects them.
+    void OnBnClickedMerge();
+    void OnBnClickedBrowseMaster();
+    void OnBnClickedCreateNew();
+    void OnBnClickedBrowseMerge();
+    void OnLbnDblclkMasterLists();
+    void OnLbnDblclkMergeLists();
+    void OnBnClickedUpdate();
+
+protected:
+    void DoDataExchange(DataExchange& dx) override;
+    bool OnInitDialog() override;
+#ifdef Q_OS_WIN
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
+
+private:
+    // One side's members, as the commands that work on either side see them.
+    struct Side
+    {
+        std::string& file;
+        std::string& path;
+        std::unique_ptr<CLeveledListArray>& lists;
+        SortedListBox* listBox;
+        std::string& count;
+    };
+    Side MasterSide() { return {m_strMasterFile, m_strMasterPath, m_pMasterLists, m_listMaster, m_strMasterCount}; }
+    Side MergeSide() { return {m_strMergeFile, m_strMergePath, m_pMergeLists, m_listMerge, m_strMergeCount}; }
+
+    // Runs the side's open dialog and reads the chosen file into the side;
+    // false when the dialog was cancelled.
+    bool Browse(const FileDialogOptions& options, Side side);
+    void ConnectMessageMap();
+    void AddAboutCommand();
+    void OnAbout();
+    void ShowListDetails(const SortedListBox* list, const CLeveledListArray* lists);
+};

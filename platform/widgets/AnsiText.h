@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+
+// Names and ids in plugin files are 8-bit text in the game's code page,
+// Windows-1252. They are decoded only for display; lookups use the bytes.
+QString DecodeAnsi(const std::string& bytes);
+
+// File names and paths as the system spells them (bytes on Linux).
+QString FromFileName(const std::string& name);
+std::string ToFileName(const QString& name);

@@ -1,0 +1,23 @@
+#include "CommandHandler.h"
+
+#include "FileError.h"
+#include "MessageBox.h"
+
+#include <exception>
+
+void RunCommand(QWidget* parent, const std::function<void()>& command)
+{
+    QString text;
+    try {
+        command();
+        return;
+    } catch (const FileError& e) {
+        // The text names a path, which is spelled as the system spells file names.
+        text = QString::fromLocal8Bit(e.what());
+    } catch (const std::exception& e) {
+        text = QString::fromLocal8Bit(e.what());
+    }
+    // Shown outside the handler so that the command's stack, its wait cursor
+    // included, is gone while the box is open.
+    ShowMessageBox(parent, text, MessageIcon::Stop);
+}

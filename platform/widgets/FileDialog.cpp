@@ -1,0 +1,71 @@
+#include "FileDialog.h"
+
+#include "AnsiText.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace {
+
+class FileDialog : public QFileDialog
+{
+public:
+    FileDialog(QWidget* parent, bool pathMustExist) : QFileDialog(parent), m_pathMustExist(pathMustExist) {}
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (m_pathMustExist && !files.isEmpty()) {
+            const QFileInfo chosen(files.first());
+            if (!chosen.isDir() && !QFileInfo(chosen.absolutePath()).isDir()) {
+                QMessageBox::warning(this, windowTitle(),
+                                     tr("%1\nThis folder does not exist. Check the name and try again.")
+                                         .arg(QDir::toNativeSeparators(chosen.absolutePath())));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool m_pathMustExist;
+};
+
+} // namespace
+
+QStringList NameFilters(const QString& filter)
+{
+    QStringList filters;
+    const QStringList fields = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
+        if (fields[i].isEmpty() && fields[i + 1].isEmpty())
+            break;
+        filters << QStringLiteral("%1 (%2)").arg(fields[i], QString(fields[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+    }
+    return filters;
+}
+
+std::optional<ChosenFile> RunFileDialog(QWidget* parent, const FileDialogOptions& options)
+{
+    FileDialog dialog(parent, options.pathMustExist);
+    // Qt's own dialog on every platform, the same for users and tests.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const bool save = options.kind == FileDialogOptions::Kind::Save;
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // The name of a file that does not exist yet is accepted on opening too.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.overwritePrompt);
+    dialog.setDefaultSuffix(options.defaultExtension);
+    const QStringList filters = NameFilters(options.filter);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
+        return std::nullopt;
+    const QFileInfo chosen(files.first());
+    return ChosenFile{ToFileName(chosen.fileName()), ToFileName(chosen.absoluteFilePath())};
+}

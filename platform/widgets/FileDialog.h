@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <string>
+
+class QWidget;
+
+struct FileDialogOptions
+{
+    enum class Kind { Open, Save };
+    Kind kind = Kind::Open;
+    // Appended when the user types a name without an extension.
+    QString defaultExtension;
+    // "description|pattern|...||", or empty for no filter.
+    QString filter;
+    // The chosen file's folder must exist; the file itself need not.
+    bool pathMustExist = false;
+    // Ask before an existing file is chosen for saving.
+    bool overwritePrompt = false;
+};
+
+struct ChosenFile
+{
+    std::string name;  // without its folder
+    std::string path;  // full path
+};
+
+// Runs the file dialog modally; nothing when the user cancels it.
+std::optional<ChosenFile> RunFileDialog(QWidget* parent, const FileDialogOptions& options);
+
+// The filter in Qt's form: one "description (pattern)" per pair.
+QStringList NameFilters(const QString& filter);

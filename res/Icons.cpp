@@ -1,0 +1,15 @@
+#include "Icons.h"
+
+#include <QFile>
+
+// The resources live in this static library; nothing would pull them in unless
+// something here names them.
+static void InitResources() { Q_INIT_RESOURCE(quenbrook); }
+
+QIcon LoadIconResource(int id)
+{
+    static const bool initialised = (InitResources(), true);
+    (void)initialised;
+    const QString path = QStringLiteral(":/icons/%1.svg").arg(id);
+    return QFile::exists(path) ? QIcon(path) : QIcon();
+}

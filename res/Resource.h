@@ -1,0 +1,33 @@
+#pragma once
+
+// Resource and control ids of the window.
+
+// Dialogs
+constexpr int IDD_ABOUTBOX = 100;
+constexpr int IDD_MERGE_DIALOG = 102;
+
+// Strings
+constexpr int IDS_ABOUTBOX = 101;
+
+// Icons
+constexpr int IDR_MAINFRAME = 128;
+
+// Menu commands
+constexpr int IDM_ABOUTBOX = 0x0010;
+
+// Controls
+constexpr int IDC_STATIC = -1;
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDC_MERGE = 1000;
+constexpr int IDC_MASTER_FILE = 1001;
+constexpr int IDC_MERGE_FILE = 1002;
+constexpr int IDC_BROWSE_MASTER = 1003;
+constexpr int IDC_BROWSE_MERGE = 1004;
+constexpr int IDC_CREATE_NEW = 1005;
+constexpr int IDC_MASTER_LISTS = 1007;
+constexpr int IDC_MERGE_LISTS = 1008;
+constexpr int IDC_MASTER_COUNT = 1009;
+constexpr int IDC_UPDATE = 1010;
+constexpr int IDC_MERGE_COUNT = 1011;
+constexpr int IDC_MERGE_ALL = 1013;

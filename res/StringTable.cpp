@@ -1,0 +1,21 @@
+#include "StringTable.h"
+
+#include "Resource.h"
+
+#include <utility>
+
+namespace {
+
+const std::pair<int, const char*> kStrings[] = {
+    {IDS_ABOUTBOX, "&About Quenbrook..."},
+};
+
+} // namespace
+
+std::string LoadString(int id)
+{
+    for (const auto& [key, text] : kStrings)
+        if (key == id)
+            return text;
+    return {};
+}

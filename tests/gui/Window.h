@@ -1,0 +1,73 @@
+#pragma once
+
+// The main dialog shown for one test, with its controls found by their ids.
+
+#include "MergeDlg.h"
+#include "ModalScript.h"
+#include "SortedListBox.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+class Window
+{
+public:
+    Window()
+    {
+        dlg.show();
+        m_exposed = QTest::qWaitForWindowExposed(&dlg);
+    }
+    bool exposed() const { return m_exposed; }
+
+    QPushButton* Button(const char* id) const { return dlg.findChild<QPushButton*>(QLatin1String(id)); }
+    SortedListBox* List(const char* id) const { return dynamic_cast<SortedListBox*>(dlg.findChild<QListWidget*>(QLatin1String(id))); }
+    QString EditText(const char* id) const { return dlg.findChild<QLineEdit*>(QLatin1String(id))->text(); }
+    QString StaticText(const char* id) const { return dlg.findChild<QLabel*>(QLatin1String(id))->text(); }
+
+    // The shown texts of a list box, top to bottom.
+    QStringList Items(const char* id) const
+    {
+        QStringList items;
+        const QListWidget* list = List(id);
+        for (int i = 0; i < list->count(); ++i)
+            items << list->item(i)->text();
+        return items;
+    }
+
+    // A real click on the button while `script` answers the windows it opens.
+    QStringList Click(const char* id, ModalScript& script)
+    {
+        return script.Run([&] { QTest::mouseClick(Button(id), Qt::LeftButton); });
+    }
+    QStringList Click(const char* id)
+    {
+        ModalScript none;
+        return Click(id, none);
+    }
+
+    // A real double click on item `row` of the list box.
+    QStringList DoubleClick(const char* id, int row, ModalScript& script)
+    {
+        QListWidget* list = List(id);
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        return script.Run([&] {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        });
+    }
+
+    // "Browse" (or "Create New") with the file dialog given `path`.
+    QStringList Choose(const char* id, const QString& path)
+    {
+        ModalScript script;
+        script.ChooseFile(path);
+        return Click(id, script);
+    }
+
+    CMergeDlg dlg;
+
+private:
+    bool m_exposed = false;
+};
