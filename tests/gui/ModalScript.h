@@ -13,8 +13,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
+#include <vector>
 
 struct SeenBox
 {
@@ -30,26 +32,30 @@ public:
     // A step returns what went wrong, or empty text.
     using Step = std::function<QString(QWidget*)>;
 
-    ModalScript& Then(Step step)
+    // `expects`: the class of window the step answers; any window when null.
+    ModalScript& Then(Step step, const QMetaObject* expects = nullptr)
     {
-        m_steps.push_back(std::move(step));
+        m_steps.push_back({expects, std::move(step)});
         return *this;
     }
 
     // Reads the message box into `into` and presses its OK button.
     ModalScript& ReadBox(SeenBox& into)
     {
-        return Then([&into](QWidget* w) -> QString {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (!box)
-                return QStringLiteral("expected a message box, got %1").arg(w->metaObject()->className());
-            into = {box->windowTitle(), box->text(), box->icon(), true};
-            QAbstractButton* ok = box->button(QMessageBox::Ok);
-            if (!ok)
-                return QStringLiteral("message box without OK: %1").arg(box->text());
-            ok->click();
-            return {};
-        });
+        return Then([&into](QWidget* w) { return ReadAndClose(w, into); }, &QMessageBox::staticMetaObject);
+    }
+
+    static QString ReadAndClose(QWidget* w, SeenBox& into)
+    {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box)
+            return QStringLiteral("expected a message box, got %1").arg(w->metaObject()->className());
+        into = {box->windowTitle(), box->text(), box->icon(), true};
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        if (!ok)
+            return QStringLiteral("message box without OK: %1").arg(box->text());
+        ok->click();
+        return {};
     }
 
     // Presses a button of a question box (the file dialog's overwrite prompt).
@@ -61,7 +67,7 @@ public:
                 return QStringLiteral("expected a question box, got %1").arg(w->metaObject()->className());
             box->button(which)->click();
             return {};
-        });
+        }, &QMessageBox::staticMetaObject);
     }
 
     // Types `path` into the file dialog's name field and presses Open or Save.
@@ -84,7 +90,7 @@ public:
                 return QStringLiteral("file dialog's accept button is not there or disabled");
             accept->click();
             return {};
-        });
+        }, &QFileDialog::staticMetaObject);
     }
 
     // Presses Cancel in a file dialog.
@@ -97,7 +103,7 @@ public:
                 return QStringLiteral("expected a file dialog, got %1").arg(w->metaObject()->className());
             buttons->button(QDialogButtonBox::Cancel)->click();
             return {};
-        });
+        }, &QFileDialog::staticMetaObject);
     }
 
     // Runs `action`, answering each modal window it opens with the next step.
@@ -126,16 +132,28 @@ private:
             w = QApplication::activeModalWidget();
         if (!w || w == m_last.data())
             return;
+        // A window answered before may still be on its way out (a file dialog
+        // closing after its overwrite prompt); it is offered again only to a
+        // step that answers its kind.
+        const bool answeredBefore = std::any_of(m_answered.begin(), m_answered.end(),
+                                                [w](const QPointer<QWidget>& p) { return p.data() == w; });
+        const bool fits = !m_steps.empty() &&
+                          (!m_steps.front().expects || w->metaObject()->inherits(m_steps.front().expects));
+        if (!fits && answeredBefore)
+            return;
         m_last = w;
-        if (m_steps.empty()) {
+        m_answered.push_back(w);
+        if (!fits) {
             auto* box = qobject_cast<QMessageBox*>(w);
             m_problems << QStringLiteral("unexpected window %1: %2")
                               .arg(w->metaObject()->className(), box ? box->text() : w->windowTitle());
+            if (!m_steps.empty())
+                m_steps.pop_front();
             if (auto* dialog = qobject_cast<QDialog*>(w))
                 dialog->reject();
             return;
         }
-        Step step = std::move(m_steps.front());
+        Step step = std::move(m_steps.front().run);
         m_steps.pop_front();
         // Run from a timer of its own: a step may open the next window (a click
         // that triggers a command), which this poll must then be free to answer.
@@ -154,7 +172,13 @@ private:
         });
     }
 
-    std::deque<Step> m_steps;
+    struct Pending
+    {
+        const QMetaObject* expects;
+        Step run;
+    };
+    std::deque<Pending> m_steps;
     QPointer<QWidget> m_last;
+    std::vector<QPointer<QWidget>> m_answered;
     QStringList m_problems;
 };
