@@ -95,6 +95,11 @@ private:
     bool m_changed = false;
 };
 
+bool ChooseBoth(Window& w, const std::string& master, const std::string& plugin)
+{
+    return w.Choose("IDC_BROWSE_MASTER", Q(master)).isEmpty() && w.Choose("IDC_BROWSE_MERGE", Q(plugin)).isEmpty();
+}
+
 // What one side of the window shows.
 struct SideShown
 {
@@ -382,9 +387,7 @@ private slots:
         QCOMPARE(w.Choose("IDC_BROWSE_MASTER", Q(path)), QStringList());
         std::filesystem::remove(path);
         SeenBox box;
-        ModalScript script;
-        script.ReadBox(box);
-        QCOMPARE(w.Click("IDC_UPDATE", script), QStringList());
+        QCOMPARE(w.ClickReading("IDC_UPDATE", box), QStringList());
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.text, Q(path + " was not found."));
         QVERIFY(!std::filesystem::exists(path));
@@ -425,8 +428,7 @@ private slots:
         const std::string master = WriteMaster(dir);
         const std::string plugin = WriteMergePlugin(dir);
         Window w;
-        QCOMPARE(w.Choose("IDC_BROWSE_MASTER", Q(master)), QStringList());
-        QCOMPARE(w.Choose("IDC_BROWSE_MERGE", Q(plugin)), QStringList());
+        QVERIFY(ChooseBoth(w, master, plugin));
         ExpectMasterState(w, MasterState::Read, "master.esp", {"ex_beasts", "ex_loot"});
         const SideShown mergeBefore = MergeShown(w);
 
@@ -454,9 +456,7 @@ private slots:
         QCOMPARE(Render(*written.FindList("ex_loot", false)), std::string("1 a, 3 c, 5 b"));
 
         // The plugin's lists are all in the master now.
-        ModalScript again;
-        again.ReadBox(box);
-        QCOMPARE(w.Click("IDC_MERGE", again), QStringList());
+        QCOMPARE(w.ClickReading("IDC_MERGE", box), QStringList());
         QCOMPARE(box.text, MergeMessage(2, 0));
         QCOMPARE(ReadLists(master).GetCount(), 3);
     }
@@ -471,17 +471,13 @@ private slots:
         QCOMPARE(w.Choose("IDC_BROWSE_MERGE", Q(plugin)), QStringList());
         QVERIFY(w.dlg.m_bNewMaster);
         SeenBox box;
-        ModalScript script;
-        script.ReadBox(box);
-        QCOMPARE(w.Click("IDC_MERGE", script), QStringList());
+        QCOMPARE(w.ClickReading("IDC_MERGE", box), QStringList());
         QCOMPARE(box.text, MergeMessage(0, 2));
         ExpectMasterState(w, MasterState::Written, "new.esp", {"twice", "twice"});
         // Written as they are, without merging one into the other.
         QCOMPARE(ReadBytes(dir.Path("new.esp")), ReadBytes(plugin));
 
-        ModalScript again;
-        again.ReadBox(box);
-        QCOMPARE(w.Click("IDC_MERGE", again), QStringList());
+        QCOMPARE(w.ClickReading("IDC_MERGE", box), QStringList());
         QCOMPARE(box.text, MergeMessage(2, 0));
     }
 
@@ -495,12 +491,9 @@ private slots:
         const std::string master = dir.Write("master.esp", bytes.bytes());
         const std::string plugin = WriteMergePlugin(dir);
         Window w;
-        QCOMPARE(w.Choose("IDC_BROWSE_MASTER", Q(master)), QStringList());
-        QCOMPARE(w.Choose("IDC_BROWSE_MERGE", Q(plugin)), QStringList());
+        QVERIFY(ChooseBoth(w, master, plugin));
         SeenBox box;
-        ModalScript script;
-        script.ReadBox(box);
-        QCOMPARE(w.Click("IDC_MERGE", script), QStringList());
+        QCOMPARE(w.ClickReading("IDC_MERGE", box), QStringList());
         QCOMPARE(box.text, MergeMessage(1, 1));
         const std::string expected = WritePlugin(dir, "expected.esp",
             {MakeList("ex_loot", false, {{1, "a"}, {3, "c"}}), MakeList("ex_new", false, {{1, "d"}})});
@@ -516,9 +509,7 @@ private slots:
         QCOMPARE(w.Choose("IDC_BROWSE_MERGE", Q(master)), QStringList());
         const auto bytes = ReadBytes(master);
         SeenBox box;
-        ModalScript script;
-        script.ReadBox(box);
-        QCOMPARE(w.Click("IDC_MERGE", script), QStringList());
+        QCOMPARE(w.ClickReading("IDC_MERGE", box), QStringList());
         QCOMPARE(box.text, MergeMessage(2, 0));
         QCOMPARE(ReadBytes(master), bytes);
     }
@@ -532,15 +523,12 @@ private slots:
         const std::string plugin = WriteMergePlugin(dir);
         const auto bytes = ReadBytes(master);
         Window w;
-        QCOMPARE(w.Choose("IDC_BROWSE_MASTER", Q(master)), QStringList());
-        QCOMPARE(w.Choose("IDC_BROWSE_MERGE", Q(plugin)), QStringList());
+        QVERIFY(ChooseBoth(w, master, plugin));
         const SideShown before = MasterShown(w);
         std::filesystem::remove_all(dir.Path("sub"));
 
         SeenBox box;
-        ModalScript script;
-        script.ReadBox(box);
-        QCOMPARE(w.Click("IDC_MERGE", script), QStringList());
+        QCOMPARE(w.ClickReading("IDC_MERGE", box), QStringList());
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.text, Q(master + " was not found."));
         QCOMPARE(MasterShown(w), before);
@@ -548,9 +536,7 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
 
         dir.Write("sub/master.esp", bytes);
-        ModalScript again;
-        again.ReadBox(box);
-        QCOMPARE(w.Click("IDC_MERGE", again), QStringList());
+        QCOMPARE(w.ClickReading("IDC_MERGE", box), QStringList());
         QCOMPARE(box.text, MergeMessage(1, 1));
     }
 
@@ -562,8 +548,7 @@ private slots:
         const std::string master = WriteMaster(dir);
         const std::string plugin = WriteMergePlugin(dir);
         Window w;
-        QCOMPARE(w.Choose("IDC_BROWSE_MASTER", Q(master)), QStringList());
-        QCOMPARE(w.Choose("IDC_BROWSE_MERGE", Q(plugin)), QStringList());
+        QVERIFY(ChooseBoth(w, master, plugin));
         const SideShown before = MasterShown(w);
         const CLeveledListArray* lists = w.dlg.m_pMasterLists.get();
         // Writable but not readable: the write succeeds and the read-back fails.
@@ -572,9 +557,7 @@ private slots:
         SeenBox box;
         {
             OrdinaryUserFileAccess user({dir.path(), master});
-            ModalScript script;
-            script.ReadBox(box);
-            QCOMPARE(w.Click("IDC_MERGE", script), QStringList());
+            QCOMPARE(w.ClickReading("IDC_MERGE", box), QStringList());
         }
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.text, Q("Access to " + master + " was denied."));

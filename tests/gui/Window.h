@@ -58,6 +58,14 @@ public:
         });
     }
 
+    // A click that shows one message box, read into `box` and closed.
+    QStringList ClickReading(const char* id, SeenBox& box)
+    {
+        ModalScript script;
+        script.ReadBox(box);
+        return Click(id, script);
+    }
+
     // "Browse" (or "Create New") with the file dialog given `path`.
     QStringList Choose(const char* id, const QString& path)
     {
