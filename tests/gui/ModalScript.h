@@ -106,6 +106,9 @@ public:
         }, &QFileDialog::staticMetaObject);
     }
 
+    // The first step not yet run, for a step that wraps it.
+    Step ReadyStep() const { return m_steps.front().run; }
+
     // Runs `action`, answering each modal window it opens with the next step.
     // Returns what went wrong: a failed step, a window no step was left for
     // (closed, so that the test goes on), or steps left over.
