@@ -6,8 +6,12 @@
 
 AutoMergeCounts MergeAllPlugins(std::unique_ptr<CLeveledListArray>& master, const std::string& masterPath,
                                 const std::string& dataFolder, const std::vector<std::string>& names,
-                                std::unique_ptr<CLeveledListArray>& pluginLists, const AutoMergeHooks& hooks)
+                                std::unique_ptr<CLeveledListArray>& pluginLists, const AutoMergeHooks& hooks,
+                                const std::optional<FileIdentity>& masterAsRead)
 {
+    FileLock lock(masterPath, FileLock::Mode::Exclusive, FileLock::Missing::Allow);
+    if (masterAsRead)
+        lock.Expect(*masterAsRead);
     if (!master)
         master = std::make_unique<CLeveledListArray>();
     AutoMergeCounts counts;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "FileLock.h"
 #include "LeveledListArray.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,12 @@ struct AutoMergeHooks
 // A plugin that cannot be read raises its FileError and ends the run there: the
 // later plugins are not read and the master file is not written. `master` then
 // holds the merges done so far, `pluginLists` the array made for the failing plugin.
+//
+// The master file is locked exclusively for the whole run (see FileLock); with
+// `masterAsRead`, the identity of the file that `master` was read from, a master
+// file changed since is a sharing violation before any plugin is read. A master
+// file replaced or removed during the run is not written.
 AutoMergeCounts MergeAllPlugins(std::unique_ptr<CLeveledListArray>& master, const std::string& masterPath,
                                 const std::string& dataFolder, const std::vector<std::string>& names,
-                                std::unique_ptr<CLeveledListArray>& pluginLists, const AutoMergeHooks& hooks = {});
+                                std::unique_ptr<CLeveledListArray>& pluginLists, const AutoMergeHooks& hooks = {},
+                                const std::optional<FileIdentity>& masterAsRead = std::nullopt);

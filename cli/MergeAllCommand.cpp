@@ -1,5 +1,6 @@
 #include "AutoMerge.h"
 #include "Command.h"
+#include "FileLock.h"
 #include "GameOptions.h"
 #include "Reader.h"
 
@@ -13,6 +14,8 @@ void RunMergeAll(const Arguments& args, std::ostream& out)
     const GameFiles game = ChosenGame(choice);
 
     // As in the window, the master is chosen (or created empty) before the run.
+    // The lock keeps other merges out from this read to the write.
+    FileLock lock(masterPath, FileLock::Mode::Exclusive);
     auto master = std::make_unique<CLeveledListArray>();
     ReadPlugin(*master, masterPath);
     std::unique_ptr<CLeveledListArray> lastPlugin;

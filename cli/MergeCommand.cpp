@@ -1,4 +1,5 @@
 #include "Command.h"
+#include "FileLock.h"
 #include "Reader.h"
 #include "Writer.h"
 
@@ -16,6 +17,9 @@ void RunMerge(const Arguments& args, std::ostream& out)
         throw UsageError("merge takes MASTER and at least one PLUGIN");
     const std::string& masterPath = files.front();
 
+    // Held from the read to the write, so that no other merge into this master
+    // comes between them and is lost.
+    FileLock lock(masterPath, FileLock::Mode::Exclusive, create ? FileLock::Missing::Allow : FileLock::Missing::Refuse);
     // A created master starts empty; the file itself is replaced only by the final
     // write, so a plugin that fails to read costs nothing.
     CLeveledListArray master;

@@ -1,25 +1,33 @@
 #include "InputFile.h"
 
 #include "FileError.h"
+#include "FileLock.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-InputFile::InputFile(const std::string& path) : m_fullPath(FullPath(path))
+UniqueFd OpenRegularFile(const std::string& path, const std::string& fullPath, struct stat& st)
 {
     // Non-blocking so that a FIFO given by mistake fails instead of hanging.
-    m_fd.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!m_fd)
-        throw FileError::FromErrno(errno, m_fullPath);
-    struct stat st {};
-    if (::fstat(m_fd.Get(), &st) != 0)
-        throw FileError::FromErrno(errno, m_fullPath);
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd)
+        throw FileError::FromErrno(errno, fullPath);
+    if (::fstat(fd.Get(), &st) != 0)
+        throw FileError::FromErrno(errno, fullPath);
     if (S_ISDIR(st.st_mode))
-        throw FileError(FileError::Cause::IsDirectory, m_fullPath);
+        throw FileError(FileError::Cause::IsDirectory, fullPath);
     if (!S_ISREG(st.st_mode))
-        throw FileError(FileError::Cause::NotRegularFile, m_fullPath);
+        throw FileError(FileError::Cause::NotRegularFile, fullPath);
+    return fd;
+}
+
+InputFile::InputFile(const std::string& path) : m_fullPath(FullPath(path))
+{
+    struct stat st {};
+    m_fd = OpenRegularFile(path, m_fullPath, st);
+    LockForReading(m_fd.Get(), st, m_fullPath);
     m_size = static_cast<std::uint64_t>(st.st_size);
 }
 

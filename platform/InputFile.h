@@ -7,10 +7,11 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <sys/stat.h>
 
 // A regular file opened for reading. Every failure raises FileError with the
-// file's full path: it cannot be opened, is not a regular file, or its size
-// changes while it is read.
+// file's full path: it cannot be opened, is not a regular file, another process
+// is writing it (see FileLock), or its size changes while it is read.
 class InputFile
 {
 public:
@@ -28,6 +29,10 @@ private:
     std::uint64_t m_size = 0;
     std::uint64_t m_done = 0;
 };
+
+// Opens a regular file for reading, without waiting on a FIFO; raises FileError
+// naming `fullPath` for anything else. `st` receives its status.
+UniqueFd OpenRegularFile(const std::string& path, const std::string& fullPath, struct stat& st);
 
 // The whole content of one file, read in one go.
 struct FileBytes

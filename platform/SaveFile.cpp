@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -15,21 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Follows symbolic links so that the rename replaces the file they point to.
-std::string ResolveLinks(const std::string& path)
-{
-    fs::path current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(current, ec)))
-            return current.string();
-        fs::path next = fs::read_symlink(current, ec);
-        if (ec)
-            return current.string();
-        current = next.is_absolute() ? next : current.parent_path() / next;
-    }
-    return current.string();
-}
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::size_t kTempRandom = 6;  // the XXXXXX of mkostemps
 
 mode_t CurrentUmask()
 {
@@ -38,35 +26,76 @@ mode_t CurrentUmask()
     return mask;
 }
 
+std::string TempPrefix(const fs::path& target)
+{
+    return "." + target.filename().string() + ".";
+}
+
+bool IsTempName(const std::string& name, const std::string& prefix)
+{
+    return name.size() == prefix.size() + kTempRandom + kTempSuffix.size() && name.starts_with(prefix) &&
+           name.ends_with(kTempSuffix);
+}
+
+// Every writer keeps its new file locked until it is renamed, so a new file that
+// can be locked was left by a writer that died. Best effort: anything else stays.
+void RemoveLeftovers(const fs::path& target)
+{
+    const std::string prefix = TempPrefix(target);
+    fs::path folder = target.parent_path();
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder.empty() ? "." : folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        const std::string path = it->path().string();
+        if (!IsTempName(it->path().filename().string(), prefix))
+            continue;
+        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+        struct stat held {}, named {};
+        if (!fd || ::fstat(fd.Get(), &held) != 0 || !S_ISREG(held.st_mode) ||
+            ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            ::unlink(path.c_str());
+    }
+}
+
 } // namespace
 
 SaveFile::SaveFile(const std::string& path)
-    : m_fullPath(FullPath(path)), m_target(ResolveLinks(path))
+    : m_fullPath(FullPath(path)),
+      m_lock(path, FileLock::Mode::Exclusive, FileLock::Missing::Allow),
+      m_target(m_lock.target())
 {
+    CheckUnchanged();
+    const bool replacing = m_lock.identity().exists;
+    struct stat old {};
+    if (replacing && ::stat(m_target.c_str(), &old) != 0)
+        throw FileError::FromErrno(errno, m_fullPath);
+    // A rename would replace a read-only file too; refuse as an open for writing would.
+    if (replacing && ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
+        throw FileError::FromErrno(errno, m_fullPath);
+    if (replacing)
+        RemoveLeftovers(m_target);
+
     fs::path target(m_target);
-    fs::path folder = target.parent_path();
-    std::string hidden = ".";
-    hidden += target.filename().string();
-    hidden += ".XXXXXX";
-    m_temp = (folder / hidden).string();
+    m_temp = (target.parent_path() / (TempPrefix(target) + std::string(kTempRandom, 'X'))).string();
+    m_temp += kTempSuffix;
     std::vector<char> name(m_temp.begin(), m_temp.end());
     name.push_back('\0');
     // Created exclusively (never through a planted link) with owner-only access
     // until the old file's permissions are copied.
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    int fd = ::mkostemps(name.data(), static_cast<int>(kTempSuffix.size()), O_CLOEXEC);
     if (fd < 0) {
         int error = errno;
+        m_temp.clear();
         // The missing piece is the master's folder, which the user knows as the master's path.
         throw FileError::FromErrno(error, m_fullPath);
     }
     m_fd.Reset(fd);
     m_temp.assign(name.data());
+    // Marks the new file as in use, so that no other writer takes it for a leftover.
+    ::flock(m_fd.Get(), LOCK_EX | LOCK_NB);
 
-    struct stat old {};
-    bool replacing = ::stat(m_target.c_str(), &old) == 0;
-    // A rename would replace a read-only file too; refuse as an open for writing would.
-    if (replacing && ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
-        Fail(errno);
     mode_t mode = replacing ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
     // Best effort: only a privileged user can give the file back to its owner.
     if (replacing && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
@@ -86,10 +115,27 @@ SaveFile::~SaveFile()
 
 void SaveFile::Fail(int error)
 {
+    Fail(FileError::FromErrno(error, m_fullPath));
+}
+
+void SaveFile::Fail(const FileError& error)
+{
     m_fd.Reset();
-    ::unlink(m_temp.c_str());
+    if (!m_temp.empty())
+        ::unlink(m_temp.c_str());
     m_temp.clear();
-    throw FileError::FromErrno(error, m_fullPath);
+    throw error;
+}
+
+void SaveFile::CheckUnchanged()
+{
+    const FileIdentity& locked = m_lock.identity();
+    FileIdentity now = CurrentIdentity(m_target);
+    if (locked == now)
+        return;
+    if (locked.exists && !now.exists)
+        Fail(FileError(FileError::Cause::NotFound, m_fullPath));
+    Fail(FileError(FileError::Cause::SharingViolation, m_fullPath));
 }
 
 void SaveFile::Seek(std::uint64_t position)
@@ -120,11 +166,29 @@ void SaveFile::Commit()
 {
     if (::fsync(m_fd.Get()) != 0)
         Fail(errno);
+    // The new file stays locked through the rename: it becomes the lock on the
+    // file replaced, so no other writer comes between this write and what follows.
+    UniqueFd locked(::dup(m_fd.Get()));
+    if (!locked)
+        Fail(errno);
     if (int error = m_fd.Close())
         Fail(error);
-    if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
-        Fail(errno);
+    CheckUnchanged();
+    if (m_lock.identity().exists) {
+        if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
+            Fail(errno);
+    } else if (::renameat2(AT_FDCWD, m_temp.c_str(), AT_FDCWD, m_target.c_str(), RENAME_NOREPLACE) != 0) {
+        int error = errno;
+        if (error == EEXIST)
+            Fail(FileError(FileError::Cause::SharingViolation, m_fullPath));
+        if (error != EINVAL && error != ENOSYS && error != ENOTSUP)
+            Fail(error);
+        // A file system without it: the check above has to do.
+        if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
+            Fail(errno);
+    }
     m_temp.clear();
+    MoveLockTo(m_lock, std::move(locked));
     // Without this the rename itself may not survive a crash.
     fs::path folder = fs::path(m_target).parent_path();
     UniqueFd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -1,15 +1,25 @@
 #pragma once
 
+#include "FileLock.h"
 #include "UniqueFd.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+class FileError;
+
 // Replaces a file whole, atomically: everything is written to a new file beside
 // it, which only Commit() renames over the old one. Until then, and whenever a
 // step fails, the old file stays as it was; a file not committed is removed.
 // Every failure raises FileError naming the file being replaced.
+//
+// The file is locked exclusively (see FileLock) from the start to the end, and
+// is replaced only if it is still the file that was locked: a file that another
+// process replaced, changed or removed meanwhile, or made where there was none,
+// is left alone. The new file is named ".NAME.XXXXXX.tmp" after the file NAME it
+// replaces; one left behind by a process that was killed is removed by the next
+// replacement of NAME.
 class SaveFile
 {
 public:
@@ -27,8 +37,12 @@ public:
 
 private:
     [[noreturn]] void Fail(int error);
+    [[noreturn]] void Fail(const FileError& error);
+    // Raises unless the target is still the file that was locked.
+    void CheckUnchanged();
 
     std::string m_fullPath;  // for messages
+    FileLock m_lock;
     std::string m_target;    // the file replaced: a link's target, not the link
     std::string m_temp;
     UniqueFd m_fd;
