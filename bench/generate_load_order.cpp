@@ -93,8 +93,11 @@ void OtherRecord(Bytes& out, Random& rng, std::size_t size, std::size_t serial)
         out[start + Format::kRecordSizeOffset + i] = static_cast<std::uint8_t>(recordSize >> (8 * i));
 }
 
-CLeveledList RandomList(Random& rng, int nameIndex)
+// The list of that name as the game's master file has it: the same for every
+// file, ordered by level as the game's editor leaves it.
+CLeveledList BaseList(int nameIndex)
 {
+    Random rng(1000003u + static_cast<std::uint64_t>(nameIndex));
     CLeveledList l;
     l.m_bCreature = nameIndex % 3 == 0;
     l.m_strName = (l.m_bCreature ? "bench_lev_c_" : "bench_lev_i_") + std::to_string(nameIndex);
@@ -102,9 +105,32 @@ CLeveledList RandomList(Random& rng, int nameIndex)
     l.m_bEachItem = l.m_bCreature ? 0 : static_cast<int>(rng.Below(2));
     l.m_nChanceNone = static_cast<int>(rng.Below(50));
     std::size_t entries = 1 + rng.Below(30);
-    for (std::size_t i = 0; i < entries; ++i)
-        l.AppendEntry(static_cast<int>(1 + rng.Below(50)),
-                      (l.m_bCreature ? "bench_crea_" : "bench_item_") + std::to_string(rng.Below(5000)));
+    int level = 1;
+    for (std::size_t i = 0; i < entries; ++i) {
+        level += static_cast<int>(rng.Below(3));
+        l.AppendEntry(level, (l.m_bCreature ? "bench_crea_" : "bench_item_") + std::to_string(rng.Below(5000)));
+    }
+    return l;
+}
+
+// A mod's version of a list: the base list with a few entries of its own put
+// in by level, now and then one of the base entries left out.
+CLeveledList ModdedList(Random& rng, int nameIndex)
+{
+    CLeveledList base = BaseList(nameIndex);
+    CLeveledList l = base;
+    l.m_entries.clear();
+    for (const LeveledEntry& e : base.m_entries)
+        if (rng.Below(12) != 0)
+            l.AppendEntry(e.m_nLevel, e.m_strId);
+    std::size_t own = rng.Below(6);
+    for (std::size_t i = 0; i < own; ++i) {
+        LeveledEntry e{static_cast<int>(1 + rng.Below(60)),
+                       (l.m_bCreature ? "bench_mod_crea_" : "bench_mod_item_") + std::to_string(rng.Below(20000)), 0};
+        l.InsertByLevel(e);
+    }
+    for (LeveledEntry& e : l.m_entries)
+        e.m_bAdded = 0;
     return l;
 }
 
@@ -115,8 +141,13 @@ int ListName(Random& rng)
     return static_cast<int>(rng.Below(4) ? rng.Below(LoadOrder::kBigFileLists) : rng.Below(LoadOrder::kListNames));
 }
 
-void WritePlugin(const fs::path& path, Random& rng, std::size_t records, std::size_t bytes, int lists)
+// `baseLists`: the file holds the base lists themselves, as the game's master
+// file does; otherwise mods' versions of lists drawn at random.
+void WritePlugin(const fs::path& path, Random& rng, std::size_t records, std::size_t bytes, int lists,
+                 bool baseLists = false)
 {
+    int made = 0;
+    auto nextList = [&] { return baseLists ? BaseList(made++) : ModdedList(rng, ListName(rng)); };
     Bytes body;
     body.reserve(bytes + (1u << 20));
     std::size_t perRecord = records ? bytes / records : 0;
@@ -124,14 +155,14 @@ void WritePlugin(const fs::path& path, Random& rng, std::size_t records, std::si
     for (std::size_t r = 0; r < records; ++r) {
         // Lists stand among the other records, spread through the file.
         while (written < static_cast<std::size_t>(lists) && rng.Below(records) < static_cast<std::size_t>(lists)) {
-            Bytes rec = ListRecord(RandomList(rng, ListName(rng)));
+            Bytes rec = ListRecord(nextList());
             body.insert(body.end(), rec.begin(), rec.end());
             ++written;
         }
         OtherRecord(body, rng, perRecord / 2 + rng.Below(perRecord + 1), r);
     }
     for (; written < static_cast<std::size_t>(lists); ++written) {
-        Bytes rec = ListRecord(RandomList(rng, ListName(rng)));
+        Bytes rec = ListRecord(nextList());
         body.insert(body.end(), rec.begin(), rec.end());
     }
     SaveFile file(path.string());
@@ -156,7 +187,7 @@ int main(int argc, char** argv)
         Random rng(2026);
 
         WritePlugin(data / LoadOrder::BigFileName(), rng, LoadOrder::kBigFileRecords, LoadOrder::kBigFileBytes,
-                    LoadOrder::kBigFileLists);
+                    LoadOrder::kBigFileLists, true);
 
         std::ofstream ini(out / LoadOrder::IniName(), std::ios::binary);
         ini << "[Game Files]\r\nGameFile0=Morrowind.esm\r\nGameFile1=" << LoadOrder::BigFileName() << "\r\n";
@@ -185,7 +216,7 @@ int main(int argc, char** argv)
         for (int lists : LoadOrder::kMasterSizes) {
             CLeveledListArray master;
             for (int i = 0; i < lists; ++i)
-                master.Add(std::make_unique<CLeveledList>(RandomList(rng, i)));
+                master.Add(std::make_unique<CLeveledList>(BaseList(i)));
             WritePluginFile((out / LoadOrder::MasterName(lists)).string(), master);
         }
     } catch (const std::exception& e) {

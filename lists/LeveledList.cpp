@@ -1,31 +1,7 @@
 #include "LeveledList.h"
 
 #include <algorithm>
-#include <functional>
-#include <string_view>
-#include <unordered_set>
 
-namespace {
-
-struct EntryKey
-{
-    std::int32_t level;
-    std::string_view id;
-    bool operator==(const EntryKey&) const = default;
-};
-
-struct EntryKeyHash
-{
-    std::size_t operator()(const EntryKey& k) const
-    {
-        return std::hash<std::string_view>{}(k.id) ^ (static_cast<std::size_t>(k.level) * 0x9E3779B97F4A7C15ull);
-    }
-};
-
-// Below this many comparisons a scan beats building a hash set.
-constexpr std::size_t kScanLimit = 4096;
-
-} // namespace
 
 void CLeveledList::AppendEntry(std::int32_t level, std::string id)
 {
@@ -62,27 +38,59 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
     // inserts carry the mark 1), so every test can be made before the first
     // insertion. Repeats within the source are therefore all taken when the
     // destination had none of them.
+    //
+    // The levels stand side by side, so that the search runs over them in
+    // blocks and compares ids only where the level matches.
+    const std::size_t n = m_entries.size();
+    std::vector<std::int32_t> levels(n);
+    for (std::size_t i = 0; i < n; ++i)
+        levels[i] = m_entries[i].m_nLevel;
+    auto present = [&](const LeveledEntry& candidate) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (levels[i] == candidate.m_nLevel && m_entries[i].m_strId == candidate.m_strId)
+                return true;
+        return false;
+    };
     std::vector<const LeveledEntry*> missing;
-    if (m_entries.size() * source.m_entries.size() <= kScanLimit) {
-        for (const LeveledEntry& candidate : source.m_entries) {
-            bool present = std::any_of(m_entries.begin(), m_entries.end(), [&](const LeveledEntry& f) {
-                return f.m_nLevel == candidate.m_nLevel && f.m_strId == candidate.m_strId;
-            });
-            if (!present)
-                missing.push_back(&candidate);
-        }
-    } else {
-        std::unordered_set<EntryKey, EntryKeyHash> present;
-        present.reserve(m_entries.size());
-        for (const LeveledEntry& f : m_entries)
-            present.insert({f.m_nLevel, f.m_strId});
-        for (const LeveledEntry& candidate : source.m_entries)
-            if (!present.contains({candidate.m_nLevel, candidate.m_strId}))
-                missing.push_back(&candidate);
+    for (const LeveledEntry& candidate : source.m_entries)
+        if (!present(candidate))
+            missing.push_back(&candidate);
+    if (missing.empty())
+        return;
+
+    // Inserting one by one in front of the first greater level puts each new
+    // entry in the gap before the first old entry of a greater level; within
+    // a gap the new entries end up ordered by level, ties in source order.
+    // That first greater old entry is found by a binary search over the
+    // running maximum of the old levels, which never decreases.
+    std::vector<std::int32_t> runningMax(m_entries.size());
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        runningMax[i] = i ? std::max(runningMax[i - 1], m_entries[i].m_nLevel) : m_entries[i].m_nLevel;
+    struct Placed
+    {
+        std::size_t gap;
+        const LeveledEntry* entry;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(missing.size());
+    for (const LeveledEntry* e : missing) {
+        auto gap = std::upper_bound(runningMax.begin(), runningMax.end(), e->m_nLevel) - runningMax.begin();
+        placed.push_back({static_cast<std::size_t>(gap), e});
     }
-    m_entries.reserve(m_entries.size() + missing.size());
-    for (const LeveledEntry* e : missing)
-        m_entries.insert(FirstAbove(e->m_nLevel), LeveledEntry{e->m_nLevel, e->m_strId, 1});
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.gap != b.gap ? a.gap < b.gap : a.entry->m_nLevel < b.entry->m_nLevel;
+    });
+
+    std::vector<LeveledEntry> merged;
+    merged.reserve(m_entries.size() + placed.size());
+    auto next = placed.begin();
+    for (std::size_t i = 0; i <= m_entries.size(); ++i) {
+        for (; next != placed.end() && next->gap == i; ++next)
+            merged.push_back(LeveledEntry{next->entry->m_nLevel, next->entry->m_strId, 1});
+        if (i < m_entries.size())
+            merged.push_back(std::move(m_entries[i]));
+    }
+    m_entries = std::move(merged);
 }
 
 std::int32_t CLeveledList::GetCount() const
