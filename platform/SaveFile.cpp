@@ -145,9 +145,26 @@ void SaveFile::Seek(std::uint64_t position)
 
 void SaveFile::Write(const void* data, std::size_t size)
 {
+    // Pieces that follow each other are gathered and written together: a
+    // master of thousands of lists would otherwise cost a system call each.
+    if (!m_pending.empty() && m_position != m_pendingAt + m_pending.size())
+        Flush();
+    if (m_pending.empty())
+        m_pendingAt = m_position;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
+    m_pending.insert(m_pending.end(), bytes, bytes + size);
+    m_position += size;
+    if (m_pending.size() >= kGather)
+        Flush();
+}
+
+void SaveFile::Flush()
+{
+    const std::uint8_t* bytes = m_pending.data();
+    std::size_t size = m_pending.size();
+    std::uint64_t position = m_pendingAt;
     while (size > 0) {
-        ssize_t put = ::pwrite(m_fd.Get(), bytes, size, static_cast<off_t>(m_position));
+        ssize_t put = ::pwrite(m_fd.Get(), bytes, size, static_cast<off_t>(position));
         if (put < 0) {
             if (errno == EINTR)
                 continue;
@@ -158,12 +175,14 @@ void SaveFile::Write(const void* data, std::size_t size)
             Fail(ENOSPC);
         bytes += put;
         size -= static_cast<std::size_t>(put);
-        m_position += static_cast<std::uint64_t>(put);
+        position += static_cast<std::uint64_t>(put);
     }
+    m_pending.clear();
 }
 
 void SaveFile::Commit()
 {
+    Flush();
     if (::fsync(m_fd.Get()) != 0)
         Fail(errno);
     // The new file stays locked through the rename: it becomes the lock on the

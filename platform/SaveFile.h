@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class FileError;
 
@@ -36,6 +37,7 @@ public:
     const std::string& path() const { return m_fullPath; }
 
 private:
+    void Flush();
     [[noreturn]] void Fail(int error);
     [[noreturn]] void Fail(const FileError& error);
     // Raises unless the target is still the file that was locked.
@@ -47,4 +49,8 @@ private:
     std::string m_temp;
     UniqueFd m_fd;
     std::uint64_t m_position = 0;
+    // Written bytes not yet handed to the system, and where they go.
+    static constexpr std::size_t kGather = 1 << 20;
+    std::vector<std::uint8_t> m_pending;
+    std::uint64_t m_pendingAt = 0;
 };

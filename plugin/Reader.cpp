@@ -1,11 +1,11 @@
 #include "Reader.h"
 
-#include "ChunkReader.h"
 #include "Format.h"
 #include "InputFile.h"
 #include "LittleEndian.h"
 
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -20,11 +20,9 @@ namespace {
 
 // The most bytes a record may need: its header and the largest data.
 constexpr std::size_t kLookahead = Format::kRecordHeaderSize + 0xFFFF;
-// How much of a large file is read at a time: small enough to stay in cache
-// while it is scanned.
-constexpr std::size_t kChunk = 128 * 1024;
-// From this size on, reading ahead on a second thread is worth starting it.
-constexpr std::size_t kReadAheadFrom = 2 * 1024 * 1024;
+// How much of a file is read at a time: small enough to stay in cache while it
+// is scanned.
+constexpr std::size_t kChunk = 256 * 1024;
 
 // The first i in [p, end) with b[i] == 'L' and b[i + 1] == 'E', or end. Reads
 // b[end] too. In ordinary data such pairs are rare, so this runs at the speed
@@ -168,28 +166,20 @@ std::size_t ScanFrom(const std::uint8_t* b, std::size_t p, std::size_t n, bool a
 void ReadPlugin(CLeveledListArray& lists, const std::string& path)
 {
     InputFile file(path);
-    // A small file comes in one piece (one byte more than its size shows that it
-    // grew); a large one in pieces read ahead on a second thread.
-    const bool large = file.size() >= kReadAheadFrom;
-    const std::size_t chunkSize = large ? kChunk : static_cast<std::size_t>(file.size()) + 1;
-    ChunkReader reader(file, kLookahead, chunkSize, large);
-    // Each piece is scanned after what the scan kept of the piece before, from
-    // the first record that did not lie wholly in it, so records never split.
-    const std::uint8_t* kept = nullptr;
-    std::size_t keptLength = 0;
+    // A window over the file: each round scans what it holds and keeps the
+    // bytes from the first record that did not lie wholly in it, so records
+    // never split. Kept from one file to the next: fresh memory costs the
+    // system a page fault for every page read into it.
+    thread_local std::vector<std::uint8_t> window(kChunk + kLookahead);
+    std::size_t length = 0;
     for (;;) {
-        ChunkReader::Chunk chunk = reader.Next();
-        std::uint8_t* start = chunk.buffer + kLookahead - keptLength;
-        if (keptLength)
-            std::memcpy(start, kept, keptLength);
-        reader.DonePrevious();
-        const std::size_t length = keptLength + chunk.size;
-        const bool atEnd = chunk.size < chunkSize;
-        const std::size_t resume = ScanFrom(start, 0, length, atEnd, lists);
+        length += file.Read({window.data() + length, window.size() - length});
+        const bool atEnd = length < window.size();
+        const std::size_t resume = ScanFrom(window.data(), 0, length, atEnd, lists);
         if (atEnd)
             return;
-        kept = start + resume;
-        keptLength = length - resume;
+        std::memmove(window.data(), window.data() + resume, length - resume);
+        length -= resume;
     }
 }
 
