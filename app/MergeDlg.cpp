@@ -12,7 +12,10 @@
 #include <QPushButton>
 
 #ifdef Q_OS_WIN
+#define NOMINMAX
 #include <windows.h>
+// Ours is the program's string table, not the system's.
+#undef LoadString
 #endif
 
 namespace {
