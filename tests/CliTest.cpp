@@ -1,55 +1,13 @@
+#include "CliRun.h"
 #include "PluginBytes.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Result
-{
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const std::string& path)
-{
-    auto bytes = ReadBytes(path);
-    return {bytes.begin(), bytes.end()};
-}
-
-Result Cli(const TempDir& dir, std::vector<std::string> args)
-{
-    const std::string out = dir.Path(".stdout"), err = dir.Path(".stderr");
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int in = ::open("/dev/null", O_RDONLY);
-        ::dup2(o, 1);
-        ::dup2(e, 2);
-        ::dup2(in, 0);
-        std::vector<char*> argv{const_cast<char*>(QUENBROOK_CLI)};
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(QUENBROOK_CLI, argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
-    fs::remove(out);
-    fs::remove(err);
-    return r;
-}
 
 std::string Write(const TempDir& dir, const std::string& name, const PluginBytes& bytes)
 {
@@ -62,7 +20,7 @@ TEST(CliDumpTest, PrintsListsAsLosslessJson)
     PluginBytes file;
     file.Append(ListRecordBytes("LEVI", "q\"\\\xE9", 1, 30, {{2, "a\x01" "b\x7F\x80\xFF"}, {300, "c"}}));
     file.Append(ListRecordBytes("LEVC", "cr", 2, 0, {}, "CNAM"));
-    Result r = Cli(dir, {"dump", Write(dir, "p.esp", file)});
+    CliResult r = RunCli(dir, {"dump", Write(dir, "p.esp", file)});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "{\"lists\":[{\"name\":\"q\\\"\\\\\xC3\xA9\",\"kind\":\"item\",\"eachItem\":true,\"allLevels\":false,"
@@ -77,19 +35,19 @@ TEST(CliMergeTest, MergesTheExamplesAndPrintsTheCounts)
     TempDir dir;
     fs::copy_file(QUENBROOK_EXAMPLES "/Example Master.esp", dir.Path("master.esp"));
     const std::string data = QUENBROOK_EXAMPLES "/game/Data Files/";
-    Result r = Cli(dir, {"merge", dir.Path("master.esp"), data + "Better Loot.esp", data + "Wild Creatures.esp"});
+    CliResult r = RunCli(dir, {"merge", dir.Path("master.esp"), data + "Better Loot.esp", data + "Wild Creatures.esp"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, data + "Better Loot.esp: 1 lists merged, 1 lists added\n" + data +
                          "Wild Creatures.esp: 2 lists merged, 1 lists added\n"
                          "Total: 3 lists merged, 2 lists added\n" +
                          dir.Path("master.esp") + ": 4 leveled lists\n");
 
-    Result show = Cli(dir, {"show", dir.Path("master.esp"), "ex_loot_common"});
+    CliResult show = RunCli(dir, {"show", dir.Path("master.esp"), "ex_loot_common"});
     EXPECT_EQ(show.out,
               "ex_loot_common\nLeveled Item List\nChance None: 10\n\n1 - gold_001\n1 - misc_com_bottle_01\n"
               "2 - misc_ex_coin_purse\n3 - misc_de_pot_redware_01\n5 - ingred_bread_01\n10 - p_restore_health_s\n");
 
-    Result again = Cli(dir, {"merge", dir.Path("master.esp"), data + "Wild Creatures.esp"});
+    CliResult again = RunCli(dir, {"merge", dir.Path("master.esp"), data + "Wild Creatures.esp"});
     EXPECT_EQ(again.out, data + "Wild Creatures.esp: 3 lists merged, 0 lists added\n"
                                 "Total: 3 lists merged, 0 lists added\n" +
                              dir.Path("master.esp") + ": 4 leveled lists\n");
@@ -100,12 +58,12 @@ TEST(CliMergeTest, CreateStartsFromAnEmptyMaster)
     TempDir dir;
     std::string plugin = Write(dir, "p.esp", ListRecordBytes("LEVI", "x", 0, 0, {{1, "a"}, {1, "a"}}));
     std::string master = dir.Write("master.esp", "not a plugin, but it holds LEVI bytes");
-    Result r = Cli(dir, {"merge", "--create", master, plugin, plugin});
+    CliResult r = RunCli(dir, {"merge", "--create", master, plugin, plugin});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, plugin + ": 0 lists merged, 1 lists added\n" + plugin +
                          ": 1 lists merged, 0 lists added\nTotal: 1 lists merged, 1 lists added\n" + master +
                          ": 1 leveled lists\n");
-    Result show = Cli(dir, {"show", master, "x"});
+    CliResult show = RunCli(dir, {"show", master, "x"});
     EXPECT_EQ(show.out, "x\nLeveled Item List\nChance None: 0\n\n1 - a\n1 - a\n");
 }
 
@@ -114,7 +72,7 @@ TEST(CliMergeTest, FileErrorsExitWithOneAndLeaveTheMaster)
     TempDir dir;
     std::string plugin = Write(dir, "p.esp", ListRecordBytes("LEVI", "x", 0, 0, {{1, "a"}}));
     std::string missingMaster = dir.Path("missing.esp");
-    Result r = Cli(dir, {"merge", missingMaster, plugin});
+    CliResult r = RunCli(dir, {"merge", missingMaster, plugin});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, missingMaster + " was not found.\n");
     EXPECT_FALSE(fs::exists(missingMaster));
@@ -122,7 +80,7 @@ TEST(CliMergeTest, FileErrorsExitWithOneAndLeaveTheMaster)
     std::string master = Write(dir, "master.esp", ListRecordBytes("LEVI", "m", 0, 0, {}));
     auto before = ReadBytes(master);
     std::string missingPlugin = dir.Path("gone.esp");
-    r = Cli(dir, {"merge", "--create", master, plugin, missingPlugin});
+    r = RunCli(dir, {"merge", "--create", master, plugin, missingPlugin});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, missingPlugin + " was not found.\n");
     EXPECT_EQ(ReadBytes(master), before);
@@ -135,12 +93,12 @@ TEST(CliShowTest, FindsTheFirstListOfThatNameByItsBytes)
     file.Append(ListRecordBytes("LEVC", "n\xE4me", 1, 25, {{1, "c_first"}, {4, "c_third"}}, "CNAM"));
     file.Append(ListRecordBytes("LEVI", "n\xE4me", 1, 0, {}));
     std::string path = Write(dir, "p.esp", file);
-    Result r = Cli(dir, {"show", path, "n\xE4me"});
+    CliResult r = RunCli(dir, {"show", path, "n\xE4me"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "n\xE4me\nLeveled Creature List\nCalcluate from all levels <= PC level\nChance None: 25\n\n"
                      "1 - c_first\n4 - c_third\n");
 
-    r = Cli(dir, {"show", path, "N\xE4me"});
+    r = RunCli(dir, {"show", path, "N\xE4me"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "No leveled list named \"N\xE4me\" in " + path + ".\n");
@@ -159,7 +117,7 @@ class CliUsageTest : public testing::TestWithParam<UsageCase> {};
 TEST_P(CliUsageTest, ExitStatusAndText)
 {
     TempDir dir;
-    Result r = Cli(dir, GetParam().args);
+    CliResult r = RunCli(dir, GetParam().args);
     EXPECT_EQ(r.status, GetParam().status);
     EXPECT_EQ(r.out.substr(0, GetParam().stdoutStart.size()), GetParam().stdoutStart);
     EXPECT_EQ(r.err.substr(0, GetParam().stderrStart.size()), GetParam().stderrStart);
