@@ -1,0 +1,26 @@
+// The scan of a whole plugin's bytes: any bytes at all. Scanning the same bytes
+// twice gives the same lists.
+
+#include "LeveledListArray.h"
+#include "ListSummary.h"
+#include "Reader.h"
+#include "Require.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // A copy of exactly the input's size, so that any read past it is seen.
+    auto bytes = std::make_unique<std::uint8_t[]>(size);
+    if (size > 0)
+        std::memcpy(bytes.get(), data, size);
+    CLeveledListArray first, second;
+    ScanLists({bytes.get(), size}, first);
+    ScanLists({bytes.get(), size}, second);
+    Require(Summary(first) == Summary(second), "the scan is deterministic");
+    // Every list is at least a record header and the fixed fields.
+    Require(static_cast<std::size_t>(first.GetCount()) <= size / 58, "no more lists than the bytes can hold");
+    return 0;
+}

@@ -1,0 +1,355 @@
+// The command-line tool under faults: a full disk, a kill at any moment, files
+// it may not touch, another merge at the same time, and things that are not
+// plugins. Each checks the master afterwards byte for byte.
+
+#include "ChildCli.h"
+#include "FaultHelpers.h"
+#include "PluginBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <pwd.h>
+#include <random>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A plugin of `lists` item lists of `entries` entries each, named after `prefix`.
+PluginBytes ManyLists(const std::string& prefix, int lists, int entries)
+{
+    PluginBytes file;
+    for (int i = 0; i < lists; ++i) {
+        std::vector<TestEntry> e;
+        for (int j = 0; j < entries; ++j)
+            e.push_back({j + 1, prefix + "_entry_" + std::to_string(j)});
+        file.Append(ListRecordBytes("LEVI", prefix + "_list_" + std::to_string(i), 0, 0, e));
+    }
+    return file;
+}
+
+bool IsLeftover(const std::string& name) { return name.starts_with(".master.esp.") && name.ends_with(".tmp"); }
+
+// ---- a full disk ----------------------------------------------------------
+
+// A file system of 256 KiB where this machine lets the test mount one, else a
+// limit on the file size, which fails the write in the same way.
+TEST(FullDiskTest, OldMasterStaysAndThePartialFileGoes)
+{
+    TempDir dir;
+    const std::string small = dir.Path("small");
+    fs::create_directory(small);
+    const bool mounted = ::mount("tmpfs", small.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0755") == 0;
+    RecordProperty("medium", mounted ? "tmpfs of 256 KiB" : "file size limit");
+    struct Unmount
+    {
+        bool mounted;
+        std::string path;
+        ~Unmount()
+        {
+            if (mounted)
+                ::umount2(path.c_str(), MNT_DETACH);
+        }
+    } unmount{mounted, small};
+
+    const std::string master = dir.Write("small/master.esp", ManyLists("old", 3, 3).bytes());
+    const auto before = ReadBytes(master);
+    const std::string plugin = dir.Write("plugin.esp", ManyLists("big", 400, 30).bytes());  // about 600 KB
+    auto limit = [&] {
+        if (mounted)
+            return true;
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit r {};
+        ::getrlimit(RLIMIT_FSIZE, &r);
+        r.rlim_cur = 100'000;
+        return ::setrlimit(RLIMIT_FSIZE, &r) == 0;
+    };
+    ChildCli cli({"merge", master, plugin}, limit);
+    CliResult r = cli.Wait();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Disk full while accessing " + master + ".\n");
+    EXPECT_EQ(ReadBytes(master), before);
+    EXPECT_EQ(FolderEntries(small), std::set<std::string>{"master.esp"});
+}
+
+// ---- a kill at any moment -------------------------------------------------
+
+TEST(KillTest, MasterIsAlwaysTheOldOrTheNewFile)
+{
+    TempDir dir;
+    const std::string master = dir.Path("master.esp");
+    const std::string plugin = dir.Write("plugin.esp", ManyLists("plugin", 50, 5).bytes());
+    const auto oldBytes = ManyLists("old", 3000, 12).bytes();  // a few MB, so that the write takes a while
+
+    // The new master and how long a whole run takes.
+    dir.Write("master.esp", oldBytes);
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(ChildCli({"merge", master, plugin}).Wait().status, 0);
+    const auto run = std::chrono::steady_clock::now() - start;
+    const auto newBytes = ReadBytes(master);
+    ASSERT_NE(newBytes, oldBytes);
+
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<long> delay(0, std::chrono::duration_cast<std::chrono::microseconds>(run).count());
+    int oldSeen = 0, newSeen = 0, leftoversSeen = 0;
+    const int rounds = 100;
+    for (int round = 0; round < rounds; ++round) {
+        dir.Write("master.esp", oldBytes);
+        ChildCli cli({"merge", master, plugin});
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        cli.Kill();
+
+        const auto now = ReadBytes(master);
+        ASSERT_TRUE(now == oldBytes || now == newBytes) << "round " << round << ": " << now.size() << " bytes";
+        (now == oldBytes ? oldSeen : newSeen)++;
+        int leftovers = 0;
+        for (const std::string& name : FolderEntries(dir.path())) {
+            if (IsLeftover(name))
+                ++leftovers;
+            else
+                EXPECT_TRUE(name == "master.esp" || name == "plugin.esp") << name;
+        }
+        // Each write removes what a killed one left, before it starts its own.
+        ASSERT_LE(leftovers, 1) << "round " << round;
+        leftoversSeen += leftovers;
+    }
+    std::cout << "kills: " << oldSeen << " left the old master, " << newSeen << " the new; " << leftoversSeen
+              << " left a new file behind\n";
+
+    ChildCli last({"merge", master, plugin});
+    EXPECT_EQ(last.Wait().status, 0);
+    EXPECT_EQ(ReadBytes(master), newBytes);
+    EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"master.esp", "plugin.esp"}));
+}
+
+// ---- files that may not be touched --------------------------------------
+
+// Root may write any file, so these run the tool as a user without rights:
+// `nobody` when the tests run as root, else the user running them.
+struct Unprivileged
+{
+    uid_t uid = ::geteuid();
+    gid_t gid = ::getegid();
+
+    Unprivileged()
+    {
+        if (uid != 0)
+            return;
+        const struct passwd* nobody = ::getpwnam("nobody");
+        uid = nobody ? nobody->pw_uid : 65534;
+        gid = nobody ? nobody->pw_gid : 65534;
+    }
+    // In the child: become that user for good.
+    bool Become() const
+    {
+        if (::geteuid() != 0)
+            return true;
+        return ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0 && ::setuid(0) != 0;
+    }
+    void Own(const std::string& path) const
+    {
+        if (::geteuid() == 0 && ::chown(path.c_str(), uid, gid) != 0)
+            throw std::runtime_error("cannot give " + path + " away");
+    }
+};
+
+struct DeniedCase
+{
+    const char* what;
+    mode_t folderMode, masterMode, pluginMode;
+    const char* deniedFile;  // "master" or "plugin"
+};
+
+class DeniedTest : public testing::TestWithParam<DeniedCase> {};
+
+TEST_P(DeniedTest, NamesTheFileAndWritesNothing)
+{
+    const DeniedCase& c = GetParam();
+    const Unprivileged user;
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string folder = dir.Path("game");
+    const std::string master = dir.Write("game/master.esp", ManyLists("old", 2, 2).bytes());
+    const std::string plugin = dir.Write("game/plugin.esp", ManyLists("new", 2, 2).bytes());
+    for (const std::string& p : {folder, master, plugin})
+        user.Own(p);
+    ::chmod(master.c_str(), c.masterMode);
+    ::chmod(plugin.c_str(), c.pluginMode);
+    ::chmod(folder.c_str(), c.folderMode);
+    const auto before = ReadBytes(master);
+
+    ChildCli cli({"merge", master, plugin}, [&] { return user.Become(); });
+    CliResult r = cli.Wait();
+    if (r.status == ChildCli::kCannotPrepare)
+        GTEST_SKIP() << "cannot run as a user without rights here";
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, "Access to " + (std::string(c.deniedFile) == "master" ? master : plugin) + " was denied.\n")
+        << c.what;
+    EXPECT_EQ(ReadBytes(master), before) << c.what;
+    EXPECT_EQ(FolderEntries(folder), (std::set<std::string>{"master.esp", "plugin.esp"})) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeniedTest, testing::Values(
+    DeniedCase{"read-only master", 0755, 0444, 0644, "master"},
+    DeniedCase{"read-only folder", 0555, 0644, 0644, "master"},
+    DeniedCase{"unreadable plugin", 0755, 0644, 0000, "plugin"}));
+
+// ---- another process at the same time -----------------------------------
+
+struct BusyCase
+{
+    const char* what;
+    int heldElsewhere;
+    std::vector<std::string> command;  // MASTER and PLUGIN stand for the files
+};
+
+class BusyTest : public testing::TestWithParam<BusyCase> {};
+
+TEST_P(BusyTest, IsASharingViolationAndChangesNothing)
+{
+    TempDir dir;
+    const std::string master = dir.Write("master.esp", ManyLists("old", 2, 2).bytes());
+    const std::string plugin = dir.Write("plugin.esp", ManyLists("new", 2, 2).bytes());
+    const auto before = ReadBytes(master);
+    std::vector<std::string> args = GetParam().command;
+    for (std::string& a : args)
+        a = a == "MASTER" ? master : a == "PLUGIN" ? plugin : a;
+    ForeignLock other(master, GetParam().heldElsewhere);
+    CliResult r = ChildCli(args).Wait();
+    EXPECT_EQ(r.status, 1) << GetParam().what;
+    EXPECT_EQ(r.err, SharingViolationText(master) + "\n") << GetParam().what;
+    EXPECT_EQ(ReadBytes(master), before);
+    EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"master.esp", "plugin.esp"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BusyTest, testing::Values(
+    BusyCase{"merge while another writes", LOCK_EX, {"merge", "MASTER", "PLUGIN"}},
+    BusyCase{"merge while another reads", LOCK_SH, {"merge", "MASTER", "PLUGIN"}},
+    BusyCase{"create while another reads", LOCK_SH, {"merge", "--create", "MASTER", "PLUGIN"}},
+    BusyCase{"dump while another writes", LOCK_EX, {"dump", "MASTER"}},
+    BusyCase{"merge from a plugin another writes", LOCK_EX, {"merge", "PLUGIN", "MASTER"}}));
+
+std::vector<std::string> ListNames(const std::string& path)
+{
+    CliResult r = ChildCli({"dump", path}).Wait();
+    std::vector<std::string> names;
+    for (std::size_t at = r.out.find("\"name\":\""); at != std::string::npos; at = r.out.find("\"name\":\"", at)) {
+        at += 8;
+        names.push_back(r.out.substr(at, r.out.find('"', at) - at));
+    }
+    return names;
+}
+
+// Merges started together, each adding its own list: every one that reports
+// success has its list in the master at the end, and every other one was refused.
+TEST(ConcurrentMergeTest, NoUpdateIsLost)
+{
+    TempDir dir;
+    const std::string master = dir.Path("master.esp");
+    const auto masterBytes = ManyLists("old", 1500, 10).bytes();
+    constexpr int kMerges = 4;
+    std::vector<std::string> plugins;
+    for (int k = 0; k < kMerges; ++k)
+        plugins.push_back(dir.Write("p" + std::to_string(k) + ".esp",
+                                    ListRecordBytes("LEVI", "from_" + std::to_string(k), 0, 0, {{1, "x"}}).bytes()));
+    int refused = 0;
+    for (int round = 0; round < 12; ++round) {
+        dir.Write("master.esp", masterBytes);
+        std::vector<std::unique_ptr<ChildCli>> merges;
+        for (int k = 0; k < kMerges; ++k)
+            merges.push_back(std::make_unique<ChildCli>(std::vector<std::string>{"merge", master, plugins[k]}));
+        std::set<std::string> expected;
+        for (int k = 0; k < kMerges; ++k) {
+            CliResult r = merges[k]->Wait();
+            if (r.status == 0) {
+                expected.insert("from_" + std::to_string(k));
+            } else {
+                ++refused;
+                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(r.err, SharingViolationText(master) + "\n");
+            }
+        }
+        ASSERT_FALSE(expected.empty()) << "round " << round << ": every merge was refused";
+        std::set<std::string> added;
+        for (const std::string& name : ListNames(master))
+            if (name.starts_with("from_"))
+                added.insert(name);
+        ASSERT_EQ(added, expected) << "round " << round;
+    }
+    std::cout << refused << " of " << 12 * kMerges << " merges were refused\n";
+}
+
+// ---- things that are not plugins ------------------------------------------
+
+struct NotAFileCase
+{
+    const char* what;
+    std::function<std::string(const TempDir&)> make;  // an empty string: cannot be made here
+    const char* text;
+};
+
+std::string MakeFolder(const TempDir& d)
+{
+    fs::create_directory(d.Path("thing"));
+    return d.Path("thing");
+}
+std::string MakeFifo(const TempDir& d) { return ::mkfifo(d.Path("thing").c_str(), 0644) == 0 ? d.Path("thing") : ""; }
+std::string MakeDevice(const TempDir& d)
+{
+    // A null device of the test's own, so that no system file is ever at stake.
+    return ::mknod(d.Path("thing").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? d.Path("thing") : "";
+}
+
+struct Role
+{
+    const char* what;
+    std::vector<std::string> command;  // THING, MASTER and PLUGIN stand for the files
+};
+
+class NotAFileTest : public testing::TestWithParam<std::tuple<NotAFileCase, Role>> {};
+
+TEST_P(NotAFileTest, IsAClearErrorWithoutHangOrChange)
+{
+    const auto& [thing, role] = GetParam();
+    TempDir dir;
+    const std::string path = thing.make(dir);
+    if (path.empty())
+        GTEST_SKIP() << "cannot make a " << thing.what << " here";
+    struct stat before {};
+    ::lstat(path.c_str(), &before);
+    const std::string master = dir.Write("master.esp", ManyLists("old", 2, 2).bytes());
+    const std::string plugin = dir.Write("plugin.esp", ManyLists("new", 2, 2).bytes());
+    const auto masterBefore = ReadBytes(master);
+    std::vector<std::string> args = role.command;
+    for (std::string& a : args)
+        a = a == "THING" ? path : a == "MASTER" ? master : a == "PLUGIN" ? plugin : a;
+
+    CliResult r = ChildCli(args).Wait(20);
+    ASSERT_NE(r.status, ChildCli::kHung) << thing.what << " " << role.what;
+    EXPECT_EQ(r.status, 1) << thing.what << " " << role.what;
+    std::string text = thing.text;
+    text.replace(text.find("%1"), 2, path);
+    EXPECT_EQ(r.err, text + "\n") << thing.what << " " << role.what;
+    struct stat after {};
+    ::lstat(path.c_str(), &after);
+    EXPECT_EQ(after.st_mode, before.st_mode) << thing.what << " " << role.what << ": replaced";
+    EXPECT_EQ(after.st_ino, before.st_ino) << thing.what << " " << role.what << ": replaced";
+    EXPECT_EQ(ReadBytes(master), masterBefore);
+    EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"master.esp", "plugin.esp", "thing"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NotAFileTest, testing::Combine(
+    testing::Values(NotAFileCase{"folder", MakeFolder, "%1 is a folder, not a file."},
+                    NotAFileCase{"FIFO", MakeFifo, "%1 is not a regular file."},
+                    NotAFileCase{"device", MakeDevice, "%1 is not a regular file."}),
+    testing::Values(Role{"as the master", {"merge", "THING", "PLUGIN"}},
+                    Role{"as a created master", {"merge", "--create", "THING", "PLUGIN"}},
+                    Role{"as a plugin", {"merge", "MASTER", "THING"}},
+                    Role{"dumped", {"dump", "THING"}})));
+
+} // namespace
