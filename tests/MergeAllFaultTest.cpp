@@ -1,0 +1,70 @@
+// "Merge All Loaded Plugins" when files vanish while it runs: the run stops with
+// the error naming the file, and the master is not written.
+
+#include "AutoMerge.h"
+#include "FaultHelpers.h"
+#include "FileError.h"
+#include "PluginBytes.h"
+#include "Reader.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct VanishCase
+{
+    const char* what;
+    const char* removed;  // relative to the test's folder
+};
+
+class MergeAllVanishTest : public testing::TestWithParam<VanishCase> {};
+
+TEST_P(MergeAllVanishTest, StopsTheRunAndWritesNothing)
+{
+    TempDir dir;
+    const std::string master = dir.Write("master.esp", ListRecordBytes("LEVI", "m", 0, 0, {{1, "m"}}).bytes());
+    for (const char* name : {"One.esp", "Two.esp", "Three.esp"})
+        dir.Write(std::string("Data Files/") + name, ListRecordBytes("LEVI", name, 0, 0, {{1, "x"}}).bytes());
+    const std::string removed = dir.Path(GetParam().removed);
+    const auto masterBefore = ReadBytes(master);
+
+    auto lists = std::make_unique<CLeveledListArray>();
+    ReadPlugin(*lists, master);
+    std::unique_ptr<CLeveledListArray> plugin;
+    std::vector<int> read;
+    AutoMergeHooks hooks;
+    hooks.beforePlugin = [&](int index, const std::string&) {
+        read.push_back(index);
+        if (index == 1)
+            fs::remove(removed);
+    };
+    bool written = false;
+    hooks.afterWrite = [&] { written = true; };
+    try {
+        MergeAllPlugins(lists, master, dir.Path("Data Files"), {"One.esp", "Two.esp", "Three.esp"}, plugin, hooks);
+        FAIL() << GetParam().what << ": no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.cause(), FileError::Cause::NotFound) << GetParam().what;
+        EXPECT_EQ(e.what(), removed + " was not found.") << GetParam().what;
+    }
+    EXPECT_FALSE(written);
+    const bool masterRemoved = removed == master;
+    EXPECT_EQ(read, masterRemoved ? (std::vector<int>{0, 1, 2}) : (std::vector<int>{0, 1})) << GetParam().what;
+    if (masterRemoved) {
+        EXPECT_FALSE(fs::exists(master));
+    } else {
+        EXPECT_EQ(ReadBytes(master), masterBefore);
+    }
+    const std::set<std::string> left = masterRemoved ? std::set<std::string>{"Data Files"}
+                                                     : std::set<std::string>{"Data Files", "master.esp"};
+    EXPECT_EQ(FolderEntries(dir.path()), left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MergeAllVanishTest, testing::Values(
+    VanishCase{"the plugin about to be read", "Data Files/Two.esp"},
+    VanishCase{"the master", "master.esp"}));
+
+} // namespace
