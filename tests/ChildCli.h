@@ -21,17 +21,10 @@ public:
         const std::string out = m_streams.Path("out"), err = m_streams.Path("err");
         m_pid = ::fork();
         if (m_pid == 0) {
-            ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600), 1);
-            ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600), 2);
-            ::dup2(::open("/dev/null", O_RDONLY | O_CLOEXEC), 0);
+            RedirectStreams(out, err);
             if (inChild && !inChild())
                 ::_exit(kCannotPrepare);
-            std::vector<char*> argv{const_cast<char*>(QUENBROOK_CLI)};
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(QUENBROOK_CLI, argv.data());
-            ::_exit(127);
+            ExecCli(std::move(args));
         }
     }
     ChildCli(const ChildCli&) = delete;
@@ -65,12 +58,8 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         m_pid = -1;
-        auto text = [](const std::string& path) {
-            auto bytes = ReadBytes(path);
-            return std::string(bytes.begin(), bytes.end());
-        };
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(m_streams.Path("out")),
-                text(m_streams.Path("err"))};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileText(m_streams.Path("out")),
+                FileText(m_streams.Path("err"))};
     }
 
 private:
