@@ -38,6 +38,7 @@ const Route kMessageMap[] = {
     {IDC_MASTER_LISTS, Notification::DoubleClicked, &CMergeDlg::OnLbnDblclkMasterLists},
     {IDC_MERGE_LISTS, Notification::DoubleClicked, &CMergeDlg::OnLbnDblclkMergeLists},
     {IDC_UPDATE, Notification::Clicked, &CMergeDlg::OnBnClickedUpdate},
+    {IDC_MERGE_ALL, Notification::Clicked, &CMergeDlg::OnBnClickedMergeAll},
 };
 
 } // namespace

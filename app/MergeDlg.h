@@ -45,6 +45,7 @@ public:
     void OnLbnDblclkMasterLists();
     void OnLbnDblclkMergeLists();
     void OnBnClickedUpdate();
+    void OnBnClickedMergeAll();
 
 protected:
     void DoDataExchange(DataExchange& dx) override;
@@ -73,4 +74,6 @@ private:
     void AddAboutCommand();
     void OnAbout();
     void ShowListDetails(const SortedListBox* list, const CLeveledListArray* lists);
+    // A merge works on a copy, so that the master lists change only with a complete read-back.
+    static std::unique_ptr<CLeveledListArray> CopyLists(const CLeveledListArray& lists);
 };

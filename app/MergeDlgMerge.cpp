@@ -7,17 +7,13 @@
 #include "Writer.h"
 #include "WaitCursor.h"
 
-namespace {
-
-std::unique_ptr<CLeveledListArray> CopyLists(const CLeveledListArray& lists)
+std::unique_ptr<CLeveledListArray> CMergeDlg::CopyLists(const CLeveledListArray& lists)
 {
     auto copy = std::make_unique<CLeveledListArray>();
     for (std::int32_t i = 0; i < lists.GetCount(); ++i)
         copy->Add(std::make_unique<CLeveledList>(*lists.GetAt(i)));
     return copy;
 }
-
-} // namespace
 
 void CMergeDlg::OnBnClickedMerge()
 {

@@ -6,7 +6,7 @@
 // A dialog described as data: its controls with ids, texts, styles and geometry
 // in dialog units, in tab order.
 
-enum class ControlClass { Button, Edit, ListBox, Static };
+enum class ControlClass { Button, Edit, ListBox, Static, ProgressBar };
 
 // Styles of controls and dialogs, as flags.
 enum Style : std::uint32_t {
@@ -25,6 +25,8 @@ enum Style : std::uint32_t {
     // statics
     kLeftText = 1u << 9,
     kIcon = 1u << 10,
+    // progress bars
+    kSmooth = 1u << 14,
     // any control
     kBorder = 1u << 11,
     kTabStop = 1u << 12,

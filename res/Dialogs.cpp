@@ -40,7 +40,30 @@ const DialogTemplate kAboutBox{
     },
 };
 
-const DialogTemplate* const kDialogs[] = {&kAboutBox, &kMergeDialog};
+const DialogTemplate kAutoMergeDialog{
+    IDD_AUTOMERGE_DIALOG, "Automatic List Merge", 263, 118, "MS Shell Dlg", 8,
+    kPopup | kCaption | kSysMenu | kModalFrame,
+    {
+        {IDCANCEL, "IDCANCEL", ControlClass::Button, "Cancel", kButton, 145, 95, 50, 16},
+        {IDC_PLUGIN_COUNT, "IDC_PLUGIN_COUNT", ControlClass::Button, "0 plugins currently used", kGroupBox,
+         7, 7, 249, 82},
+        {IDC_MERGE_ALL, "IDC_MERGE_ALL", ControlClass::Button, "Merge All Plugins!", kButton, 67, 95, 65, 16},
+        {IDC_PLUGIN_LIST, "IDC_PLUGIN_LIST", ControlClass::ListBox, "", kLists, 21, 20, 219, 60},
+    },
+};
+
+// No system menu, so no close box: a run cannot be interrupted.
+const DialogTemplate kProgressDialog{
+    IDD_PROGRESS_DIALOG, "Progress", 222, 63, "MS Shell Dlg", 8,
+    kPopup | kCaption | kModalFrame,
+    {
+        {IDC_PROGRESS, "IDC_PROGRESS", ControlClass::ProgressBar, "", kSmooth | kBorder, 23, 33, 172, 14},
+        {IDC_PROGRESS_TEXT, "IDC_PROGRESS_TEXT", ControlClass::Static, "Merging...", kLeftText | kGroup,
+         25, 16, 169, 8},
+    },
+};
+
+const DialogTemplate* const kDialogs[] = {&kAboutBox, &kMergeDialog, &kAutoMergeDialog, &kProgressDialog};
 
 } // namespace
 

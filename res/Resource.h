@@ -5,6 +5,8 @@
 // Dialogs
 constexpr int IDD_ABOUTBOX = 100;
 constexpr int IDD_MERGE_DIALOG = 102;
+constexpr int IDD_AUTOMERGE_DIALOG = 130;
+constexpr int IDD_PROGRESS_DIALOG = 131;
 
 // Strings
 constexpr int IDS_ABOUTBOX = 101;
@@ -31,3 +33,7 @@ constexpr int IDC_MASTER_COUNT = 1009;
 constexpr int IDC_UPDATE = 1010;
 constexpr int IDC_MERGE_COUNT = 1011;
 constexpr int IDC_MERGE_ALL = 1013;
+constexpr int IDC_PLUGIN_LIST = 1014;
+constexpr int IDC_PLUGIN_COUNT = 1015;
+constexpr int IDC_PROGRESS = 1016;
+constexpr int IDC_PROGRESS_TEXT = 1017;

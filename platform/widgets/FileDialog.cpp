@@ -12,11 +12,19 @@ namespace {
 class FileDialog : public QFileDialog
 {
 public:
-    FileDialog(QWidget* parent, bool pathMustExist) : QFileDialog(parent), m_pathMustExist(pathMustExist) {}
+    FileDialog(QWidget* parent, const FileDialogOptions& options)
+        : QFileDialog(parent), m_pathMustExist(options.pathMustExist), m_acceptFolders(options.acceptFolders)
+    {
+    }
 
     void accept() override
     {
         const QStringList files = selectedFiles();
+        if (m_acceptFolders && files.size() == 1 && QFileInfo(files.first()).isDir()) {
+            // QFileDialog would go into the folder; here it is the choice.
+            QDialog::accept();
+            return;
+        }
         if (m_pathMustExist && !files.isEmpty()) {
             const QFileInfo chosen(files.first());
             if (!chosen.isDir() && !QFileInfo(chosen.absolutePath()).isDir()) {
@@ -31,6 +39,7 @@ public:
 
 private:
     bool m_pathMustExist;
+    bool m_acceptFolders;
 };
 
 } // namespace
@@ -49,7 +58,7 @@ QStringList NameFilters(const QString& filter)
 
 std::optional<ChosenFile> RunFileDialog(QWidget* parent, const FileDialogOptions& options)
 {
-    FileDialog dialog(parent, options.pathMustExist);
+    FileDialog dialog(parent, options);
     // Qt's own dialog on every platform, the same for users and tests.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     const bool save = options.kind == FileDialogOptions::Kind::Save;

@@ -19,6 +19,9 @@ struct FileDialogOptions
     bool pathMustExist = false;
     // Ask before an existing file is chosen for saving.
     bool overwritePrompt = false;
+    // A folder chosen with Open is the answer, as a file would be, rather than
+    // a place to go into (double-clicking still goes into it).
+    bool acceptFolders = false;
 };
 
 struct ChosenFile

@@ -5,10 +5,8 @@
 #include "GuiTestMain.h"
 #include "ListHelpers.h"
 #include "PluginBytes.h"
-#include "Reader.h"
-#include "TempDir.h"
+#include "PluginFiles.h"
 #include "Window.h"
-#include "Writer.h"
 
 #include <QFileInfo>
 
@@ -21,17 +19,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-std::string WritePlugin(const TempDir& dir, const std::string& name, std::vector<CLeveledList> lists)
-{
-    CLeveledListArray array;
-    for (CLeveledList& list : lists)
-        AddList(array, std::move(list));
-    const std::string path = dir.Path(name);
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    WritePluginFile(path, array);
-    return path;
-}
-
 // The example pair: merging the plugin into the master merges one list and adds one.
 std::string WriteMaster(const TempDir& dir, const std::string& name = "master.esp")
 {
@@ -40,13 +27,6 @@ std::string WriteMaster(const TempDir& dir, const std::string& name = "master.es
 std::string WriteMergePlugin(const TempDir& dir)
 {
     return WritePlugin(dir, "plugin.esp", {MakeList("ex_loot", false, {{3, "c"}}), MakeList("ex_new", false, {{1, "d"}})});
-}
-
-CLeveledListArray ReadLists(const std::string& path)
-{
-    CLeveledListArray lists;
-    ReadPlugin(lists, path);
-    return lists;
 }
 
 QString MergeMessage(int merged, int added)
@@ -98,24 +78,6 @@ private:
 bool ChooseBoth(Window& w, const std::string& master, const std::string& plugin)
 {
     return w.Choose("IDC_BROWSE_MASTER", Q(master)).isEmpty() && w.Choose("IDC_BROWSE_MERGE", Q(plugin)).isEmpty();
-}
-
-// What one side of the window shows.
-struct SideShown
-{
-    QString file;
-    QStringList items;
-    QString count;
-    bool operator==(const SideShown&) const = default;
-};
-
-SideShown MasterShown(const Window& w)
-{
-    return {w.EditText("IDC_MASTER_FILE"), w.Items("IDC_MASTER_LISTS"), w.StaticText("IDC_MASTER_COUNT")};
-}
-SideShown MergeShown(const Window& w)
-{
-    return {w.EditText("IDC_MERGE_FILE"), w.Items("IDC_MERGE_LISTS"), w.StaticText("IDC_MERGE_COUNT")};
 }
 
 struct Side
@@ -540,9 +502,10 @@ private slots:
         QCOMPARE(box.text, MergeMessage(1, 1));
     }
 
-    // The file was written but cannot be read back: the master side keeps the
-    // file, lists and display it had, and says why.
-    void failedReadBackKeepsTheMasterSide()
+    // A master the user may write but not read: the writer, which must lock
+    // and check the file it replaces, refuses; the file, the side and the
+    // lists in memory stay as they were.
+    void masterThatCannotBeReadIsNotReplaced()
     {
         TempDir dir;
         const std::string master = WriteMaster(dir);
@@ -551,7 +514,7 @@ private slots:
         QVERIFY(ChooseBoth(w, master, plugin));
         const SideShown before = MasterShown(w);
         const CLeveledListArray* lists = w.dlg.m_pMasterLists.get();
-        // Writable but not readable: the write succeeds and the read-back fails.
+        const auto bytes = ReadBytes(master);
         ::chmod(master.c_str(), 0200);
 
         SeenBox box;
@@ -559,21 +522,13 @@ private slots:
             OrdinaryUserFileAccess user({dir.path(), master});
             QCOMPARE(w.ClickReading("IDC_MERGE", box), QStringList());
         }
+        ::chmod(master.c_str(), 0600);
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.text, Q("Access to " + master + " was denied."));
         QCOMPARE(MasterShown(w), before);
         QCOMPARE(w.dlg.m_pMasterLists.get(), lists);
         QCOMPARE(w.dlg.m_strMasterPath, master);
-        QCOMPARE(lists->GetCount(), 2);
-        ::chmod(master.c_str(), 0600);
-        // A writer that must read the old file first (to lock it) fails before
-        // writing; then this ran the failed write instead, with the same outcome
-        // for the window.
-        const int written = ReadLists(master).GetCount();
-        if (written == 2)
-            qWarning("the master could not be written; the read-back was not reached");
-        else
-            QCOMPARE(written, 3);
+        QVERIFY(ReadBytes(master) == bytes);
     }
 
     // ---- List details

@@ -131,8 +131,13 @@ private:
     {
         // A popup menu first: it opens over whatever modal window is active.
         QWidget* w = QApplication::activePopupWidget();
-        if (!w)
+        if (!w) {
             w = QApplication::activeModalWidget();
+            // A modal window with nothing to press (a command's progress) is no
+            // question to answer; it goes away by itself.
+            if (w && w->findChildren<QAbstractButton*>().isEmpty())
+                return;
+        }
         if (!w || w == m_last.data())
             return;
         // A window answered before may still be on its way out (a file dialog

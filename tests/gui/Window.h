@@ -27,10 +27,10 @@ public:
     QString StaticText(const char* id) const { return dlg.findChild<QLabel*>(QLatin1String(id))->text(); }
 
     // The shown texts of a list box, top to bottom.
-    QStringList Items(const char* id) const
+    QStringList Items(const char* id) const { return ItemsOf(List(id)); }
+    static QStringList ItemsOf(const QListWidget* list)
     {
         QStringList items;
-        const QListWidget* list = List(id);
         for (int i = 0; i < list->count(); ++i)
             items << list->item(i)->text();
         return items;
@@ -79,3 +79,21 @@ public:
 private:
     bool m_exposed = false;
 };
+
+// What one side of the window shows.
+struct SideShown
+{
+    QString file;
+    QStringList items;
+    QString count;
+    bool operator==(const SideShown&) const = default;
+};
+
+inline SideShown MasterShown(const Window& w)
+{
+    return {w.EditText("IDC_MASTER_FILE"), w.Items("IDC_MASTER_LISTS"), w.StaticText("IDC_MASTER_COUNT")};
+}
+inline SideShown MergeShown(const Window& w)
+{
+    return {w.EditText("IDC_MERGE_FILE"), w.Items("IDC_MERGE_LISTS"), w.StaticText("IDC_MERGE_COUNT")};
+}

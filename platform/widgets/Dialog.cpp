@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace {
@@ -61,12 +62,20 @@ QWidget* MakeControl(const ControlTemplate& c, const DialogUnits& units, QWidget
         widget = label;
         break;
     }
+    case ControlClass::ProgressBar: {
+        auto* bar = new QProgressBar(parent);
+        bar->setTextVisible(false);
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        widget = bar;
+        break;
+    }
     }
     widget->setGeometry(units.Rect(c.x, c.y, c.cx, c.cy));
     if (c.name)
         widget->setObjectName(QString::fromLatin1(c.name));
     widget->setProperty("controlId", c.id);
-    if (c.kind == ControlClass::Static || (c.styles & kGroupBox))
+    if (c.kind == ControlClass::Static || c.kind == ControlClass::ProgressBar || (c.styles & kGroupBox))
         widget->setFocusPolicy(Qt::NoFocus);
     else if (!(c.styles & kTabStop))
         widget->setFocusPolicy(Qt::ClickFocus);
@@ -94,6 +103,10 @@ QString WindowText(const QWidget* widget)
         return edit->text();
     if (auto* label = qobject_cast<const QLabel*>(widget))
         return label->text();
+    if (auto* group = qobject_cast<const QGroupBox*>(widget))
+        return group->title();
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
     return widget->windowTitle();
 }
 
@@ -105,6 +118,10 @@ void SetWindowText(QWidget* widget, const QString& text)
         edit->setText(text);
     else if (auto* label = qobject_cast<QLabel*>(widget))
         label->setText(text);
+    else if (auto* group = qobject_cast<QGroupBox*>(widget))
+        group->setTitle(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        button->setText(text);
     else
         widget->setWindowTitle(text);
 }
@@ -123,10 +140,22 @@ void DataExchange::Text(int id, std::string& value)
         SetWindowText(control, FromFileName(value));
 }
 
+void DataExchange::AnsiText(int id, std::string& value)
+{
+    if (QWidget* control = m_dialog.GetDlgItem(id); control && !m_bSaveAndValidate)
+        SetWindowText(control, DecodeAnsi(value));
+}
+
 void DataExchange::Control(int id, SortedListBox*& member)
 {
     if (!member)
         member = dynamic_cast<SortedListBox*>(m_dialog.GetDlgItem(id));
+}
+
+void DataExchange::Control(int id, QProgressBar*& member)
+{
+    if (!member)
+        member = qobject_cast<QProgressBar*>(m_dialog.GetDlgItem(id));
 }
 
 CDialog::CDialog(int templateId, QWidget* parent) : QDialog(parent)
@@ -173,6 +202,14 @@ void CDialog::Build(const DialogTemplate& dialog)
 
 int CDialog::DoModal() { return exec(); }
 
+void CDialog::Create() { Initialise(); }
+
+void CDialog::SetDlgItemText(int id, const QString& text)
+{
+    if (QWidget* control = GetDlgItem(id))
+        SetWindowText(control, text);
+}
+
 QWidget* CDialog::GetDlgItem(int id) const
 {
     auto found = m_controls.find(id);
@@ -201,13 +238,18 @@ void CDialog::OnOK()
 
 void CDialog::OnCancel() { reject(); }
 
+void CDialog::Initialise()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    if (OnInitDialog() && m_firstTabStop)
+        m_firstTabStop->setFocus(Qt::OtherFocusReason);
+}
+
 void CDialog::showEvent(QShowEvent* event)
 {
-    if (!m_initialised) {
-        m_initialised = true;
-        if (OnInitDialog() && m_firstTabStop)
-            m_firstTabStop->setFocus(Qt::OtherFocusReason);
-    }
+    Initialise();
     QDialog::showEvent(event);
 }
 

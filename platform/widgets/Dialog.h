@@ -8,6 +8,7 @@
 #include <string>
 
 class CDialog;
+class QProgressBar;
 class SortedListBox;
 
 // One run of a dialog's data exchange, in one direction.
@@ -18,8 +19,12 @@ public:
 
     // The window text of control `id`: read into `value`, or set from it where it differs.
     void Text(int id, std::string& value);
+    // The 8-bit text of a static, shown decoded as Windows-1252. The user cannot
+    // change a static, so reading it back leaves `value` as it is.
+    void AnsiText(int id, std::string& value);
     // Binds `member` to control `id` the first time.
     void Control(int id, SortedListBox*& member);
+    void Control(int id, QProgressBar*& member);
 
 private:
     CDialog& m_dialog;
@@ -35,11 +40,15 @@ public:
     CDialog(int templateId, QWidget* parent);
 
     int DoModal();
+    // Initialises the dialog (OnInitDialog) without showing it, for a modeless
+    // dialog that its owner then shows and hides.
+    void Create();
     // The control of this id; null when the template has none.
     QWidget* GetDlgItem(int id) const;
     // Runs the data exchange: true takes the controls' contents into the
     // members, false shows the members in the controls.
     void UpdateData(bool saveAndValidate = true);
+    void SetDlgItemText(int id, const QString& text);
 
 protected:
     virtual void DoDataExchange(DataExchange& dx);
@@ -54,6 +63,7 @@ protected:
 
 private:
     void Build(const DialogTemplate& dialog);
+    void Initialise();
 
     std::map<int, QWidget*> m_controls;
     QWidget* m_firstTabStop = nullptr;

@@ -1,0 +1,63 @@
+// "Merge All Loaded Plugins": every plugin the game loads into the master file.
+
+#include "AutoMerge.h"
+#include "AutoMergeDlg.h"
+#include "MergeDlg.h"
+#include "MessageBox.h"
+#include "ProgressDlg.h"
+#include "WaitCursor.h"
+
+#include <QCoreApplication>
+#include <QProgressBar>
+
+void CMergeDlg::OnBnClickedMergeAll()
+{
+    if (m_strMasterFile.empty()) {
+        ShowMessageBox(this,
+                       QStringLiteral("Please select a master leveled list file before attempting the automatic merge."),
+                       MessageIcon::Exclamation);
+        return;
+    }
+    UpdateData(true);
+    CAutoMergeDlg dlgAutoMerge(this);
+    if (dlgAutoMerge.DoModal() != QDialog::Accepted)
+        return;
+
+    AutoMergeCounts counts;
+    {
+        WaitCursor wait;
+        CProgressDlg dlgProgress(this);
+        dlgProgress.Create();
+        // Modal while it is shown, so that no click and no close request reaches
+        // the main window during the run; it has nothing to press itself.
+        dlgProgress.setWindowModality(Qt::ApplicationModal);
+        dlgProgress.show();
+        dlgProgress.m_progressBar->setRange(0, static_cast<int>(dlgAutoMerge.m_arrPluginNames.size()));
+        dlgProgress.m_progressBar->setValue(0);
+
+        AutoMergeHooks hooks;
+        hooks.beforePlugin = [&dlgProgress](int index, const std::string& name) {
+            dlgProgress.m_strProgressText = "Merging..." + name;
+            dlgProgress.UpdateData(false);
+            dlgProgress.m_progressBar->setValue(index);
+            // Repaints the windows between plugins; clicks and keys wait until
+            // the run is over, when the modal boxes that follow block them.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+        hooks.afterWrite = [&dlgProgress] { dlgProgress.hide(); };
+
+        // The merge works on a copy: the master lists stay what the master file
+        // held until the written file has been read back whole.
+        std::unique_ptr<CLeveledListArray> master = m_pMasterLists ? CopyLists(*m_pMasterLists) : nullptr;
+        counts = MergeAllPlugins(master, m_strMasterPath, dlgAutoMerge.m_strDataFolder, dlgAutoMerge.m_arrPluginNames,
+                                 m_pMergeLists, hooks);
+        m_pMasterLists = std::move(master);
+        ShowLists(*m_listMaster, *m_pMasterLists, m_strMasterCount);
+    }
+    ShowMessageBox(this,
+                   QString::asprintf("Merge successful!\n\n%d Plugins Checked\n%d Lists Added", counts.pluginsChecked,
+                                     counts.listsAdded),
+                   MessageIcon::Information);
+    m_bNewMaster = false;
+    UpdateData(false);
+}

@@ -1,0 +1,18 @@
+#include "ProgressDlg.h"
+
+#include "Resource.h"
+
+#include <QCloseEvent>
+
+CProgressDlg::CProgressDlg(QWidget* parent) : CDialog(IDD_PROGRESS_DIALOG, parent) {}
+
+CProgressDlg::~CProgressDlg() = default;
+
+void CProgressDlg::DoDataExchange(DataExchange& dx)
+{
+    CDialog::DoDataExchange(dx);
+    dx.Control(IDC_PROGRESS, m_progressBar);
+    dx.AnsiText(IDC_PROGRESS_TEXT, m_strProgressText);
+}
+
+void CProgressDlg::closeEvent(QCloseEvent* event) { event->ignore(); }

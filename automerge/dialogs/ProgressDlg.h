@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Dialog.h"
+
+#include <string>
+
+class QProgressBar;
+
+// "Progress": which plugin the automatic merge is reading. Modeless, with no
+// buttons and no close box; its owner shows, updates and hides it.
+class CProgressDlg : public CDialog
+{
+public:
+    explicit CProgressDlg(QWidget* parent = nullptr);
+    ~CProgressDlg() override;
+
+    QProgressBar* m_progressBar = nullptr;
+    // 8-bit text, shown decoded as Windows-1252 like the plugin names it holds.
+    std::string m_strProgressText;
+
+protected:
+    void DoDataExchange(DataExchange& dx) override;
+    // A run cannot be interrupted, whatever the window manager offers.
+    void closeEvent(QCloseEvent* event) override;
+};
