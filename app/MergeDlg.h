@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dialog.h"
+#include "FileLock.h"
 #include "FileDialog.h"
 #include "LeveledListArray.h"
 
@@ -69,11 +70,18 @@ private:
 
     // Runs the side's open dialog and reads the chosen file into the side;
     // false when the dialog was cancelled.
-    bool Browse(const FileDialogOptions& options, Side side);
+    bool Browse(const FileDialogOptions& options, Side side, FileIdentity* asRead = nullptr);
+    // The master file locked for a command that replaces it, refused when it is
+    // no longer the file the window read, created or last wrote: an update by
+    // another program must not be lost to a write from stale lists.
+    FileLock LockMasterForWriting() const;
     void ConnectMessageMap();
     void AddAboutCommand();
     void OnAbout();
     void ShowListDetails(const SortedListBox* list, const CLeveledListArray* lists);
     // A merge works on a copy, so that the master lists change only with a complete read-back.
     static std::unique_ptr<CLeveledListArray> CopyLists(const CLeveledListArray& lists);
+
+    // The master file as the window last read, created or wrote it.
+    FileIdentity m_masterAsRead;
 };

@@ -1,6 +1,7 @@
 // The file choices: "Browse" on either side, "Create New" and "Update".
 
 #include "FileChoices.h"
+#include "FileError.h"
 #include "FileOps.h"
 #include "MergeDlg.h"
 #include "Reader.h"
@@ -13,7 +14,7 @@ const FileDialogOptions kMasterOpenDialog{FileDialogOptions::Kind::Open, "esp", 
 const FileDialogOptions kMergeOpenDialog{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false};
 const FileDialogOptions kCreateNewDialog{FileDialogOptions::Kind::Save, "esp", "", false, true};
 
-bool CMergeDlg::Browse(const FileDialogOptions& options, Side side)
+bool CMergeDlg::Browse(const FileDialogOptions& options, Side side, FileIdentity* asRead)
 {
     const auto chosen = RunFileDialog(this, options);
     if (!chosen)
@@ -22,7 +23,10 @@ bool CMergeDlg::Browse(const FileDialogOptions& options, Side side)
     // Read whole before anything of the side changes, so that a file that
     // cannot be read leaves the side as it was.
     auto lists = std::make_unique<CLeveledListArray>();
+    FileLock reading(chosen->path, FileLock::Mode::Shared);
     ReadPlugin(*lists, chosen->path);
+    if (asRead)
+        *asRead = reading.identity();
     side.lists = std::move(lists);
     side.file = chosen->name;
     side.path = chosen->path;
@@ -32,7 +36,7 @@ bool CMergeDlg::Browse(const FileDialogOptions& options, Side side)
 
 void CMergeDlg::OnBnClickedBrowseMaster()
 {
-    if (!Browse(kMasterOpenDialog, MasterSide()))
+    if (!Browse(kMasterOpenDialog, MasterSide(), &m_masterAsRead))
         return;
     m_bNewMaster = false;
     UpdateData(false);
@@ -52,6 +56,7 @@ void CMergeDlg::OnBnClickedCreateNew()
         return;
     // Made first, so that a file that cannot be made leaves the master side as it was.
     CreateEmptyFile(chosen->path);
+    m_masterAsRead = CurrentIdentity(chosen->path);
     m_pMasterLists = std::make_unique<CLeveledListArray>();
     m_strMasterFile = chosen->name;
     m_strMasterPath = chosen->path;
@@ -67,5 +72,20 @@ void CMergeDlg::OnBnClickedUpdate()
 {
     if (m_strMasterPath.empty())
         return;
+    // A new last-write time is no change of the lists: the window still holds
+    // what the file holds, unless another program changed it before.
+    const bool unchanged = CurrentIdentity(m_strMasterPath) == m_masterAsRead;
     TouchFile(m_strMasterPath);
+    if (unchanged)
+        m_masterAsRead = CurrentIdentity(m_strMasterPath);
+}
+
+FileLock CMergeDlg::LockMasterForWriting() const
+{
+    FileLock lock(m_strMasterPath, FileLock::Mode::Exclusive, FileLock::Missing::Allow);
+    if (!lock.identity().exists && m_masterAsRead.exists)
+        throw FileError(FileError::Cause::NotFound, FullPath(m_strMasterPath));
+    if (!(lock.identity() == m_masterAsRead))
+        throw FileError(FileError::Cause::ChangedSinceRead, FullPath(m_strMasterPath));
+    return lock;
 }

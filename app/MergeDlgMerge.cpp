@@ -33,7 +33,9 @@ void CMergeDlg::OnBnClickedMerge()
             result = CopyLists(*m_pMasterLists);
             result->MergeFrom(*m_pMergeLists, merged, added);
         }
+        FileLock lock = LockMasterForWriting();
         WritePluginFile(m_strMasterPath, m_bNewMaster ? *m_pMergeLists : *result);
+        m_masterAsRead = lock.identity();
         auto readBack = std::make_unique<CLeveledListArray>();
         ReadPlugin(*readBack, m_strMasterPath);
         m_pMasterLists = std::move(readBack);

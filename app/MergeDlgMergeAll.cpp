@@ -26,6 +26,7 @@ void CMergeDlg::OnBnClickedMergeAll()
     AutoMergeCounts counts;
     {
         WaitCursor wait;
+        FileLock lock = LockMasterForWriting();
         CProgressDlg dlgProgress(this);
         dlgProgress.Create();
         // Modal while it is shown, so that no click and no close request reaches
@@ -51,6 +52,7 @@ void CMergeDlg::OnBnClickedMergeAll()
         std::unique_ptr<CLeveledListArray> master = m_pMasterLists ? CopyLists(*m_pMasterLists) : nullptr;
         counts = MergeAllPlugins(master, m_strMasterPath, dlgAutoMerge.m_strDataFolder, dlgAutoMerge.m_arrPluginNames,
                                  m_pMergeLists, hooks);
+        m_masterAsRead = lock.identity();
         m_pMasterLists = std::move(master);
         ShowLists(*m_listMaster, *m_pMasterLists, m_strMasterCount);
     }

@@ -17,6 +17,8 @@ std::string Describe(FileError::Cause cause, const std::string& path, const std:
     case C::NotRegularFile: return path + " is not a regular file.";
     case C::SharingViolation: return "A sharing violation occurred while accessing " + path + ".";
     case C::Changed: return path + " changed while it was being read.";
+    case C::ChangedSinceRead:
+        return path + " was changed by another program since it was read; choose it again to merge into it.";
     case C::HardwareIo: return "A hardware I/O error was reported while accessing " + path + ".";
     case C::CannotStore: return path + " cannot be written: " + detail + ".";
     case C::Other: break;

@@ -16,6 +16,7 @@ public:
         NotRegularFile,
         SharingViolation,
         Changed,
+        ChangedSinceRead,  // replaced or written by another program since this one read it
         HardwareIo,
         CannotStore,  // the content cannot be written in the file's format
         Other,

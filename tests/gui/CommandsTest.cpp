@@ -487,19 +487,67 @@ private slots:
         Window w;
         QVERIFY(ChooseBoth(w, master, plugin));
         const SideShown before = MasterShown(w);
-        std::filesystem::remove_all(dir.Path("sub"));
+        // The master stays readable, its folder takes no new file.
+        ::chmod(dir.path().c_str(), 0755);
+        ::chmod(dir.Path("sub").c_str(), 0555);
 
         SeenBox box;
-        QCOMPARE(w.ClickReading("IDC_MERGE", box), QStringList());
+        {
+            OrdinaryUserFileAccess user({});
+            QCOMPARE(w.ClickReading("IDC_MERGE", box), QStringList());
+        }
+        ::chmod(dir.Path("sub").c_str(), 0755);
         QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.text, Q(master + " was not found."));
+        if (::geteuid() == 0)
+            QCOMPARE(box.text, Q("Access to " + master + " was denied."));
+        QCOMPARE(ReadBytes(master), bytes);
         QCOMPARE(MasterShown(w), before);
         QCOMPARE(Render(*w.dlg.m_pMasterLists->FindList("ex_loot", false)), std::string("1 a, 5 b"));
         QVERIFY(!QApplication::overrideCursor());
 
-        dir.Write("sub/master.esp", bytes);
         QCOMPARE(w.ClickReading("IDC_MERGE", box), QStringList());
         QCOMPARE(box.text, MergeMessage(1, 1));
+    }
+
+    // Another program's change to the master since the window read it is not
+    // lost to a write from the lists read before; nor is a removed master made again.
+    void masterChangedSinceReadIsNotOverwritten_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("rewritten") << false;
+        QTest::newRow("removed") << true;
+    }
+    void masterChangedSinceReadIsNotOverwritten()
+    {
+        QFETCH(bool, removed);
+        TempDir dir;
+        const std::string master = WriteMaster(dir);
+        const std::string plugin = WriteMergePlugin(dir);
+        Window w;
+        QVERIFY(ChooseBoth(w, master, plugin));
+        const SideShown before = MasterShown(w);
+        const std::string other = WritePlugin(dir, "other.esp", {MakeList("theirs", false, {{1, "x"}})});
+        if (removed)
+            std::filesystem::remove(master);
+        else
+            std::filesystem::rename(other, master);
+
+        SeenBox box;
+        QCOMPARE(w.ClickReading("IDC_MERGE", box), QStringList());
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.text, Q(removed ? master + " was not found."
+                                     : master + " was changed by another program since it was read; choose it "
+                                                "again to merge into it."));
+        QCOMPARE(MasterShown(w), before);
+        if (removed) {
+            QVERIFY(!std::filesystem::exists(master));
+        } else {
+            QCOMPARE(ReadLists(master).GetCount(), 1);
+            // Chosen again, the master merges.
+            QCOMPARE(w.Choose("IDC_BROWSE_MASTER", Q(master)), QStringList());
+            QCOMPARE(w.ClickReading("IDC_MERGE", box), QStringList());
+            QCOMPARE(box.text, MergeMessage(0, 2));
+        }
     }
 
     // A master the user may write but not read: the writer, which must lock

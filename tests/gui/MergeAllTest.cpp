@@ -389,6 +389,33 @@ private slots:
 
     // No plugin: nothing is read, and the master file is still rewritten from
     // the master lists (records of other kinds go) and read back.
+    // Another program's master written since the window read it stays: no
+    // plugin is read and nothing is written.
+    void masterChangedSinceReadIsNotOverwritten()
+    {
+        Game game;
+        game.Loads({"first.esp"});
+        game.Plugin("first.esp", {MakeList("from_first", false, {{1, "x"}})});
+        const std::string master = WriteMaster(game.dir);
+        Window w;
+        QCOMPARE(w.Choose("IDC_BROWSE_MASTER", Q(master)), QStringList());
+        const MasterBefore before(w, master);
+        const std::string theirs = WritePlugin(game.dir, "theirs.esp", {MakeList("theirs", false, {{1, "t"}})});
+        std::filesystem::rename(theirs, master);
+        const auto bytes = ReadBytes(master);
+        ProgressWatch watch;
+        PluginsShown plugins;
+        SeenBox box;
+        QCOMPARE(ConfirmRun(w, plugins, box), QStringList());
+
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.text, Q(master + " was changed by another program since it was read; choose it again to merge "
+                                      "into it."));
+        QVERIFY(watch.shown.empty());
+        QCOMPARE(ReadBytes(master), bytes);
+        QCOMPARE(w.dlg.m_pMasterLists.get(), before.lists);
+    }
+
     void noPluginLoaded()
     {
         Game game;
