@@ -4,6 +4,7 @@
 #include "InputFile.h"
 #include "LittleEndian.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 

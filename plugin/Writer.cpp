@@ -5,7 +5,7 @@
 #include "LittleEndian.h"
 #include "SaveFile.h"
 
-#include <limits>
+#include <string>
 
 namespace {
 
