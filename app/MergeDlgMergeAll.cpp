@@ -36,8 +36,8 @@ void CMergeDlg::OnBnClickedMergeAll()
         dlgProgress.m_progressBar->setRange(0, static_cast<int>(dlgAutoMerge.m_arrPluginNames.size()));
         dlgProgress.m_progressBar->setValue(0);
 
-        AutoMergeHooks hooks;
-        hooks.beforePlugin = [&dlgProgress](int index, const std::string& name) {
+        AutoMergeOptions options;
+        options.hooks.beforePlugin = [&dlgProgress](int index, const std::string& name) {
             dlgProgress.m_strProgressText = "Merging..." + name;
             dlgProgress.UpdateData(false);
             dlgProgress.m_progressBar->setValue(index);
@@ -45,13 +45,13 @@ void CMergeDlg::OnBnClickedMergeAll()
             // the run is over, when the modal boxes that follow block them.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
-        hooks.afterWrite = [&dlgProgress] { dlgProgress.hide(); };
+        options.hooks.afterWrite = [&dlgProgress] { dlgProgress.hide(); };
 
         // The merge works on a copy: the master lists stay what the master file
         // held until the written file has been read back whole.
         std::unique_ptr<CLeveledListArray> master = m_pMasterLists ? CopyLists(*m_pMasterLists) : nullptr;
         counts = MergeAllPlugins(master, m_strMasterPath, dlgAutoMerge.m_strDataFolder, dlgAutoMerge.m_arrPluginNames,
-                                 m_pMergeLists, hooks);
+                                 m_pMergeLists, options);
         m_masterAsRead = lock.identity();
         m_pMasterLists = std::move(master);
         ShowLists(*m_listMaster, *m_pMasterLists, m_strMasterCount);

@@ -4,28 +4,45 @@
 #include "Reader.h"
 #include "Writer.h"
 
+#include <exception>
+
 AutoMergeCounts MergeAllPlugins(std::unique_ptr<CLeveledListArray>& master, const std::string& masterPath,
                                 const std::string& dataFolder, const std::vector<std::string>& names,
-                                std::unique_ptr<CLeveledListArray>& pluginLists, const AutoMergeHooks& hooks,
-                                const std::optional<FileIdentity>& masterAsRead)
+                                std::unique_ptr<CLeveledListArray>& pluginLists, const AutoMergeOptions& options)
 {
+    const AutoMergeHooks& hooks = options.hooks;
     FileLock lock(masterPath, FileLock::Mode::Exclusive, FileLock::Missing::Allow);
-    if (masterAsRead)
-        lock.Expect(*masterAsRead);
+    if (options.masterAsRead)
+        lock.Expect(*options.masterAsRead);
     if (!master)
         master = std::make_unique<CLeveledListArray>();
     AutoMergeCounts counts;
     counts.pluginsChecked = static_cast<int>(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (hooks.beforePlugin)
-            hooks.beforePlugin(static_cast<int>(i), names[i]);
-        const std::string path = PluginPath(dataFolder, names[i]);
-        pluginLists = std::make_unique<CLeveledListArray>();
-        ReadPlugin(*pluginLists, path);
-        int merged = 0;
-        int added = 0;
-        master->MergeFrom(*pluginLists, merged, added);
-        counts.listsAdded += added;
+    {
+        // A name that may not be opened ends the plugins to read, and the run at its turn.
+        std::vector<std::string> paths;
+        std::exception_ptr badName;
+        for (const auto& name : names) {
+            try {
+                paths.push_back(PluginPath(dataFolder, name));
+            } catch (...) {
+                badName = std::current_exception();
+                break;
+            }
+        }
+        PluginSequenceReader reader(paths, options.reading);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (hooks.beforePlugin)
+                hooks.beforePlugin(static_cast<int>(i), names[i]);
+            if (i == paths.size())
+                std::rethrow_exception(badName);
+            pluginLists = std::make_unique<CLeveledListArray>();
+            *pluginLists = reader.ReadNext();
+            int merged = 0;
+            int added = 0;
+            master->MergeFrom(*pluginLists, merged, added);
+            counts.listsAdded += added;
+        }
     }
 
     WritePluginFile(masterPath, *master);

@@ -2,6 +2,7 @@
 
 #include "FileLock.h"
 #include "LeveledListArray.h"
+#include "PluginSequence.h"
 
 #include <functional>
 #include <memory>
@@ -17,10 +18,22 @@ struct AutoMergeCounts
 
 struct AutoMergeHooks
 {
-    // Before plugin `index` (in the order given) is read; `name` as the INI file gives it.
+    // Before the lists of plugin `index` (in the order given) are taken; `name`
+    // as the INI file gives it. Its bytes may have been read ahead already.
     std::function<void(int index, const std::string& name)> beforePlugin;
     // After the master file is written, before it is read back.
     std::function<void()> afterWrite;
+};
+
+struct AutoMergeOptions
+{
+    AutoMergeHooks hooks;
+    // The identity of the file that `master` was read from, when it was read
+    // before the run.
+    std::optional<FileIdentity> masterAsRead;
+    // How the plugins are read ahead (see PluginSequenceReader); with no
+    // threads each is opened only at its turn.
+    PluginSequenceReader::Settings reading;
 };
 
 // Merges the lists of every named plugin of `dataFolder` (see PluginPath) into
@@ -29,15 +42,14 @@ struct AutoMergeHooks
 // file holds. `pluginLists` is replaced by a new array for every plugin read: at
 // the end it holds the last plugin's lists, and with no names it is untouched.
 //
-// A plugin that cannot be read raises its FileError and ends the run there: the
-// later plugins are not read and the master file is not written. `master` then
-// holds the merges done so far, `pluginLists` the array made for the failing plugin.
+// A plugin that cannot be read raises its FileError at its turn and ends the run
+// there: the later plugins are not merged and the master file is not written.
+// `master` then holds the merges done so far, `pluginLists` the array made for
+// the failing plugin.
 //
 // The master file is locked exclusively for the whole run (see FileLock); with
-// `masterAsRead`, the identity of the file that `master` was read from, a master
-// file changed since is a sharing violation before any plugin is read. A master
-// file replaced or removed during the run is not written.
+// `masterAsRead`, a master file changed since is a sharing violation before any
+// plugin is read. A master file replaced or removed during the run is not written.
 AutoMergeCounts MergeAllPlugins(std::unique_ptr<CLeveledListArray>& master, const std::string& masterPath,
                                 const std::string& dataFolder, const std::vector<std::string>& names,
-                                std::unique_ptr<CLeveledListArray>& pluginLists, const AutoMergeHooks& hooks = {},
-                                const std::optional<FileIdentity>& masterAsRead = std::nullopt);
+                                std::unique_ptr<CLeveledListArray>& pluginLists, const AutoMergeOptions& options = {});

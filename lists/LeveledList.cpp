@@ -1,6 +1,7 @@
 #include "LeveledList.h"
 
 #include <algorithm>
+#include <limits>
 
 
 void CLeveledList::AppendEntry(std::int32_t level, std::string id)
@@ -32,65 +33,96 @@ void CLeveledList::CopyFrom(const CLeveledList& source)
 
 void CLeveledList::MergeFrom(const CLeveledList& source)
 {
-    for (LeveledEntry& e : m_entries)
-        e.m_bAdded = 0;
-    // Only entries that were here before this run count as present (the ones it
-    // inserts carry the mark 1), so every test can be made before the first
-    // insertion. Repeats within the source are therefore all taken when the
-    // destination had none of them.
-    //
-    // The levels stand side by side, so that the search runs over them in
-    // blocks and compares ids only where the level matches.
-    const std::size_t n = m_entries.size();
-    std::vector<std::int32_t> levels(n);
-    for (std::size_t i = 0; i < n; ++i)
-        levels[i] = m_entries[i].m_nLevel;
-    auto present = [&](const LeveledEntry& candidate) {
-        for (std::size_t i = 0; i < n; ++i)
-            if (levels[i] == candidate.m_nLevel && m_entries[i].m_strId == candidate.m_strId)
-                return true;
-        return false;
-    };
-    std::vector<const LeveledEntry*> missing;
-    for (const LeveledEntry& candidate : source.m_entries)
-        if (!present(candidate))
-            missing.push_back(&candidate);
-    if (missing.empty())
-        return;
-
-    // Inserting one by one in front of the first greater level puts each new
-    // entry in the gap before the first old entry of a greater level; within
-    // a gap the new entries end up ordered by level, ties in source order.
-    // That first greater old entry is found by a binary search over the
-    // running maximum of the old levels, which never decreases.
-    std::vector<std::int32_t> runningMax(m_entries.size());
-    for (std::size_t i = 0; i < m_entries.size(); ++i)
-        runningMax[i] = i ? std::max(runningMax[i - 1], m_entries[i].m_nLevel) : m_entries[i].m_nLevel;
+    // A merge runs for every list of every plugin: its scratch space is kept.
+    thread_local std::vector<std::int32_t> levels;
+    thread_local std::vector<std::int32_t> runningMax;
     struct Placed
     {
         std::size_t gap;
         const LeveledEntry* entry;
     };
-    std::vector<Placed> placed;
-    placed.reserve(missing.size());
-    for (const LeveledEntry* e : missing) {
-        auto gap = std::upper_bound(runningMax.begin(), runningMax.end(), e->m_nLevel) - runningMax.begin();
-        placed.push_back({static_cast<std::size_t>(gap), e});
-    }
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-        return a.gap != b.gap ? a.gap < b.gap : a.entry->m_nLevel < b.entry->m_nLevel;
-    });
+    thread_local std::vector<Placed> placed;
 
-    std::vector<LeveledEntry> merged;
-    merged.reserve(m_entries.size() + placed.size());
-    auto next = placed.begin();
-    for (std::size_t i = 0; i <= m_entries.size(); ++i) {
-        for (; next != placed.end() && next->gap == i; ++next)
-            merged.push_back(LeveledEntry{next->entry->m_nLevel, next->entry->m_strId, 1});
-        if (i < m_entries.size())
-            merged.push_back(std::move(m_entries[i]));
+    // The levels stand side by side, so that the searches run over them and
+    // compare ids only where the level matches.
+    const std::size_t n = m_entries.size();
+    levels.resize(n);
+    bool sorted = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        m_entries[i].m_bAdded = 0;
+        levels[i] = m_entries[i].m_nLevel;
+        sorted = sorted && (i == 0 || levels[i - 1] <= levels[i]);
     }
-    m_entries = std::move(merged);
+
+    // Inserting one by one in front of the first greater level puts each new
+    // entry in the gap before the first old entry of a greater level; within
+    // a gap the new entries end up ordered by level, ties in source order.
+    // That first greater old entry is found by a binary search over the
+    // running maximum of the old levels, which never decreases; in a list
+    // ordered by level, as lists mostly are, that is the levels themselves.
+    const std::vector<std::int32_t>* ascending = &levels;
+    if (!sorted) {
+        runningMax.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            runningMax[i] = i ? std::max(runningMax[i - 1], levels[i]) : levels[i];
+        ascending = &runningMax;
+    }
+
+    // Only entries that were here before this run count as present (the ones it
+    // inserts carry the mark 1), so every test can be made before the first
+    // insertion. Repeats within the source are therefore all taken when the
+    // destination had none of them.
+    placed.clear();
+    std::size_t gap = 0;
+    std::int32_t previous = std::numeric_limits<std::int32_t>::min();
+    for (const LeveledEntry& candidate : source.m_entries) {
+        const std::int32_t level = candidate.m_nLevel;
+        auto isCandidate = [&](std::size_t i) { return levels[i] == level && m_entries[i].m_strId == candidate.m_strId; };
+        // The source is mostly ordered by level too: then the gap only moves on.
+        if (level >= previous) {
+            while (gap < n && (*ascending)[gap] <= level)
+                ++gap;
+        } else {
+            gap = static_cast<std::size_t>(std::upper_bound(ascending->begin(), ascending->end(), level) -
+                                           ascending->begin());
+        }
+        previous = level;
+        bool present = false;
+        if (sorted) {
+            for (std::size_t i = gap; i > 0 && levels[i - 1] == level && !present; --i)
+                present = isCandidate(i - 1);
+        } else {
+            for (std::size_t i = 0; i < n && !present; ++i)
+                present = isCandidate(i);
+        }
+        if (!present)
+            placed.push_back({gap, &candidate});
+    }
+    if (placed.empty())
+        return;
+
+    auto before = [](const Placed& a, const Placed& b) {
+        return a.gap != b.gap ? a.gap < b.gap : a.entry->m_nLevel < b.entry->m_nLevel;
+    };
+    // Usually a handful: sorted by insertion, which keeps ties in order and
+    // needs no buffer.
+    if (placed.size() <= 32) {
+        for (std::size_t i = 1; i < placed.size(); ++i)
+            for (std::size_t j = i; j > 0 && before(placed[j], placed[j - 1]); --j)
+                std::swap(placed[j], placed[j - 1]);
+    } else {
+        std::stable_sort(placed.begin(), placed.end(), before);
+    }
+
+    // Opens the gaps from the back, moving each old entry once.
+    m_entries.resize(n + placed.size());
+    std::size_t out = m_entries.size();
+    std::size_t old = n;
+    for (auto next = placed.rbegin(); next != placed.rend(); ++next) {
+        while (old > next->gap)
+            m_entries[--out] = std::move(m_entries[--old]);
+        m_entries[--out] = LeveledEntry{next->entry->m_nLevel, next->entry->m_strId, 1};
+    }
 }
 
 std::int32_t CLeveledList::GetCount() const

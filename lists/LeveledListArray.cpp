@@ -1,14 +1,9 @@
 #include "LeveledListArray.h"
 
-std::size_t CLeveledListArray::KeyHash::operator()(const KeyView& k) const
-{
-    return std::hash<std::string_view>{}(k.name) ^ static_cast<std::size_t>(k.creature);
-}
-
 void CLeveledListArray::Add(std::unique_ptr<CLeveledList> list)
 {
     if (m_indexed)
-        m_first.try_emplace(Key{list->m_strName, list->m_bCreature}, list.get());
+        m_first.AddIfFirst(list.get());
     m_lists.push_back(std::move(list));
 }
 
@@ -26,13 +21,12 @@ CLeveledList* CLeveledListArray::FindList(const std::string& name, std::int32_t 
 {
     // Built on the first lookup: most arrays (a plugin's lists) are only read through.
     if (!m_indexed) {
-        m_first.reserve(m_lists.size());
+        m_first.Reserve(m_lists.size());
         for (const auto& list : m_lists)
-            m_first.try_emplace(Key{list->m_strName, list->m_bCreature}, list.get());
+            m_first.AddIfFirst(list.get());
         m_indexed = true;
     }
-    auto found = m_first.find(KeyView{name, creature});
-    return found == m_first.end() ? nullptr : found->second;
+    return m_first.Find(name, creature);
 }
 
 CLeveledList* CLeveledListArray::FindListByName(const std::string& name) const

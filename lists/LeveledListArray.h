@@ -1,12 +1,11 @@
 #pragma once
 
+#include "FirstListIndex.h"
 #include "LeveledList.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // The lists of one plugin file, in file order; lists are only ever appended.
@@ -26,38 +25,9 @@ public:
     CLeveledList* FindListByName(const std::string& name) const;
 
 private:
-    struct Key
-    {
-        std::string name;
-        std::int32_t creature;
-    };
-    struct KeyView
-    {
-        std::string_view name;
-        std::int32_t creature;
-    };
-    // Transparent, so that a lookup needs no copy of the name.
-    struct KeyHash
-    {
-        using is_transparent = void;
-        std::size_t operator()(const KeyView& k) const;
-        std::size_t operator()(const Key& k) const { return (*this)(KeyView{k.name, k.creature}); }
-    };
-    struct KeyEqual
-    {
-        using is_transparent = void;
-        static KeyView View(const Key& k) { return {k.name, k.creature}; }
-        static KeyView View(const KeyView& k) { return k; }
-        template <typename A, typename B>
-        bool operator()(const A& a, const B& b) const
-        {
-            return View(a).creature == View(b).creature && View(a).name == View(b).name;
-        }
-    };
-
     std::vector<std::unique_ptr<CLeveledList>> m_lists;
     // The first list of each name and kind. Lists are only appended, so the
     // first match never changes once it exists.
-    mutable std::unordered_map<Key, CLeveledList*, KeyHash, KeyEqual> m_first;
+    mutable FirstListIndex m_first;
     mutable bool m_indexed = false;
 };

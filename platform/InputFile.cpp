@@ -52,6 +52,29 @@ std::size_t InputFile::Read(std::span<std::uint8_t> buffer)
     return filled;
 }
 
+void InputFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer, bool toEnd) const
+{
+    std::size_t filled = 0;
+    auto readAt = [&](std::uint8_t* into, std::size_t count, std::uint64_t at) {
+        for (;;) {
+            ssize_t got = ::pread(m_fd.Get(), into, count, static_cast<off_t>(at));
+            if (got >= 0)
+                return static_cast<std::size_t>(got);
+            if (errno != EINTR)
+                throw FileError::FromErrno(errno, m_fullPath);
+        }
+    };
+    while (filled < buffer.size()) {
+        std::size_t got = readAt(buffer.data() + filled, buffer.size() - filled, offset + filled);
+        if (got == 0)
+            throw FileError(FileError::Cause::Changed, m_fullPath);
+        filled += got;
+    }
+    std::uint8_t beyond = 0;
+    if (toEnd && readAt(&beyond, 1, offset + filled) != 0)
+        throw FileError(FileError::Cause::Changed, m_fullPath);
+}
+
 FileBytes ReadWholeFile(const std::string& path)
 {
     InputFile file(path);

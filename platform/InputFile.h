@@ -22,6 +22,10 @@ public:
 
     // Fills as much of `buffer` as the file still holds; 0 at its end.
     std::size_t Read(std::span<std::uint8_t> buffer);
+    // Fills `buffer` from `offset`, which with the buffer must lie inside size();
+    // with `toEnd` they reach its end. Raises Changed when the file holds other
+    // bytes there than that, cut or grown. Safe from several threads at once.
+    void ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer, bool toEnd) const;
 
 private:
     std::string m_fullPath;

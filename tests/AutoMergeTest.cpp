@@ -68,10 +68,10 @@ protected:
     void Plugin(const std::string& name, const PluginBytes& bytes) { dir.Write("Data Files/" + name, bytes.bytes()); }
     AutoMergeCounts Run(const std::vector<std::string>& names)
     {
-        AutoMergeHooks hooks;
-        hooks.beforePlugin = [&](int i, const std::string& name) { seen.push_back(std::to_string(i) + " " + name); };
-        hooks.afterWrite = [&] { seen.push_back("written"); };
-        return MergeAllPlugins(master, masterPath, data, names, pluginLists, hooks);
+        AutoMergeOptions options;
+        options.hooks.beforePlugin = [&](int i, const std::string& name) { seen.push_back(std::to_string(i) + " " + name); };
+        options.hooks.afterWrite = [&] { seen.push_back("written"); };
+        return MergeAllPlugins(master, masterPath, data, names, pluginLists, options);
     }
 
     TempDir dir;

@@ -3,6 +3,9 @@
 // beside them over generated inputs and require identical results.
 
 #include "ListHelpers.h"
+#include "ChunkedReader.h"
+#include "ListScan.h"
+#include "PluginSequence.h"
 #include "PluginBytes.h"
 #include "Reader.h"
 #include "TempDir.h"
@@ -10,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 namespace {
@@ -160,15 +164,19 @@ TEST(FastPathSamenessTest, ScanFindsWhatTheByteByByteScanFinds)
     EXPECT_GT(found, 1000) << "the inputs must hold lists to compare";
 }
 
-TEST(FastPathSamenessTest, FileReadInPiecesFindsWhatTheWholeBufferScanFinds)
+TEST(FastPathSamenessTest, FilesReadInChunksFindWhatTheWholeBufferScanFinds)
 {
-    // Files of a few megabytes, so that the reader's window moves many times
-    // and records of up to 64 KiB straddle its edges at many places.
+    // Files of a few megabytes, so that records of up to 64 KiB straddle the
+    // edges of the chunks at many places, read one after another as the
+    // merge of a load order reads them: on the calling thread, or read ahead.
     Generator gen(77);
     TempDir dir;
+    std::vector<std::string> paths;
+    std::vector<std::string> expected;
     for (int round = 0; round < 6; ++round) {
         std::vector<std::uint8_t> bytes;
-        while (bytes.size() < (3u << 20)) {
+        const std::size_t size = round == 0 ? 0 : round == 1 ? 5 : (3u << 20) + static_cast<std::size_t>(gen.Pick(99999));
+        while (bytes.size() < size) {
             auto piece = gen.RandomPlugin();
             bytes.insert(bytes.end(), piece.begin(), piece.end());
             if (gen.Pick(50) == 0) {
@@ -182,12 +190,37 @@ TEST(FastPathSamenessTest, FileReadInPiecesFindsWhatTheWholeBufferScanFinds)
                 }
             }
         }
-        std::string path = dir.Write("round" + std::to_string(round) + ".esp", bytes);
-        CLeveledListArray streamed, whole;
-        ReadPlugin(streamed, path);
+        paths.push_back(dir.Write("round" + std::to_string(round) + ".esp", bytes));
+        CLeveledListArray whole;
         ScanLists(bytes, whole);
-        ASSERT_GT(whole.GetCount(), 1000);
-        ASSERT_EQ(Dump(streamed), Dump(whole)) << "round " << round;
+        if (round > 1) {
+            ASSERT_GT(whole.GetCount(), 1000);
+        }
+        expected.push_back(Dump(whole));
+    }
+
+    for (ChunkedReading reading : {ChunkedReading{kLargestRecord, 0}, ChunkedReading{kLargestRecord, 3},
+                                   ChunkedReading{kLargestRecord + 1, 1}, ChunkedReading{1 << 20, 2},
+                                   ChunkedReading{}}) {
+        const std::string how = (reading.chunkBytes ? std::to_string(*reading.chunkBytes) : "automatic") +
+                                " bytes at a time, " +
+                                (reading.threads ? std::to_string(*reading.threads) : "automatic") + " threads";
+        ChunkedReader reader(paths, reading);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            CLeveledListArray lists;
+            reader.ReadNext(lists);
+            ASSERT_EQ(Dump(lists), expected[i]) << paths[i] << ", " << how;
+        }
+    }
+    for (unsigned threads : {0U, 4U}) {
+        PluginSequenceReader reader(paths, {threads, 2});
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            ASSERT_EQ(Dump(reader.ReadNext()), expected[i]) << paths[i] << ", read ahead on " << threads << " threads";
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        CLeveledListArray lists;
+        ReadPlugin(lists, paths[i]);
+        ASSERT_EQ(Dump(lists), expected[i]) << paths[i];
     }
 }
 

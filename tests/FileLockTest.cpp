@@ -244,9 +244,10 @@ TEST(FileLockTest, MergeAllRefusesAMasterChangedSinceItWasRead)
     dir.Write("Data Files/p.esp", ListRecordBytes("LEVI", "p", 0, 0, {}).bytes());
     std::unique_ptr<CLeveledListArray> plugin;
     int pluginsRead = 0;
-    AutoMergeHooks hooks;
-    hooks.beforePlugin = [&](int, const std::string&) { ++pluginsRead; };
-    EXPECT_THROW(MergeAllPlugins(master, path, dir.Path("Data Files"), {"p.esp"}, plugin, hooks, asRead), FileError);
+    AutoMergeOptions options;
+    options.hooks.beforePlugin = [&](int, const std::string&) { ++pluginsRead; };
+    options.masterAsRead = asRead;
+    EXPECT_THROW(MergeAllPlugins(master, path, dir.Path("Data Files"), {"p.esp"}, plugin, options), FileError);
     EXPECT_EQ(pluginsRead, 0);
     EXPECT_EQ(Names(path), std::vector<std::string>{"written_meanwhile"});
 }

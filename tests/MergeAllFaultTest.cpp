@@ -35,16 +35,17 @@ TEST_P(MergeAllVanishTest, StopsTheRunAndWritesNothing)
     ReadPlugin(*lists, master);
     std::unique_ptr<CLeveledListArray> plugin;
     std::vector<int> read;
-    AutoMergeHooks hooks;
-    hooks.beforePlugin = [&](int index, const std::string&) {
+    AutoMergeOptions options;
+    options.reading.threads = 0;  // so that Two.esp is opened only at its turn
+    options.hooks.beforePlugin = [&](int index, const std::string&) {
         read.push_back(index);
         if (index == 1)
             fs::remove(removed);
     };
     bool written = false;
-    hooks.afterWrite = [&] { written = true; };
+    options.hooks.afterWrite = [&] { written = true; };
     try {
-        MergeAllPlugins(lists, master, dir.Path("Data Files"), {"One.esp", "Two.esp", "Three.esp"}, plugin, hooks);
+        MergeAllPlugins(lists, master, dir.Path("Data Files"), {"One.esp", "Two.esp", "Three.esp"}, plugin, options);
         FAIL() << GetParam().what << ": no error";
     } catch (const FileError& e) {
         EXPECT_EQ(e.cause(), FileError::Cause::NotFound) << GetParam().what;

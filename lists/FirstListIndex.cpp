@@ -1,0 +1,53 @@
+#include "FirstListIndex.h"
+
+#include <algorithm>
+#include <bit>
+#include <functional>
+#include <utility>
+
+std::size_t FirstListIndex::Hash(std::string_view name, std::int32_t creature)
+{
+    return std::hash<std::string_view>{}(name) ^ static_cast<std::size_t>(creature);
+}
+
+void FirstListIndex::Reserve(std::size_t lists)
+{
+    if (lists * 2 > m_slots.size())
+        Rehash(std::bit_ceil(std::max<std::size_t>(lists * 2, 16)));
+}
+
+std::size_t FirstListIndex::Probe(std::size_t hash, std::string_view name, std::int32_t creature) const
+{
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (!slot.list || (slot.hash == hash && slot.list->m_bCreature == creature && slot.list->m_strName == name))
+            return i;
+    }
+}
+
+void FirstListIndex::Rehash(std::size_t slots)
+{
+    std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(slots));
+    for (const Slot& slot : old)
+        if (slot.list)
+            m_slots[Probe(slot.hash, slot.list->m_strName, slot.list->m_bCreature)] = slot;
+}
+
+void FirstListIndex::AddIfFirst(CLeveledList* list)
+{
+    Reserve(m_count + 1);
+    const std::size_t hash = Hash(list->m_strName, list->m_bCreature);
+    Slot& slot = m_slots[Probe(hash, list->m_strName, list->m_bCreature)];
+    if (slot.list)
+        return;
+    slot = {hash, list};
+    ++m_count;
+}
+
+CLeveledList* FirstListIndex::Find(std::string_view name, std::int32_t creature) const
+{
+    if (m_slots.empty())
+        return nullptr;
+    return m_slots[Probe(Hash(name, creature), name, creature)].list;
+}

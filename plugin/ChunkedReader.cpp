@@ -1,0 +1,302 @@
+#include "ChunkedReader.h"
+
+#include "InputFile.h"
+#include "ListScan.h"
+#include "WorkerThreads.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+
+namespace {
+
+// Below this much to read for each worker, starting one costs more than it saves.
+constexpr std::uint64_t kBytesPerWorker = std::uint64_t{8} << 20;
+// More than this outruns the one thread that scans what they read.
+constexpr unsigned kMostWorkers = 8;
+constexpr std::size_t kThreadedChunk = std::size_t{1} << 20;
+constexpr std::size_t kCachedChunk = 128 * 1024;
+// What a worker reads in one call: small enough to be searched in the cache.
+constexpr std::size_t kPiece = 64 * 1024;
+
+// A record start may straddle two chunks; a chunk is read with this many bytes
+// of the next, so that its reader sees every one that begins in it.
+constexpr std::size_t kOverlap = 3;
+
+// One buffer of the ring: room for the bytes a window carries over, then a
+// chunk and the overlap.
+struct Slot
+{
+    std::unique_ptr<std::uint8_t[]> bytes;
+    bool ready = false;
+    std::size_t length = 0;
+    std::size_t overlap = 0;  // bytes of the next chunk read after it
+    bool last = false;        // the file's last chunk
+    std::vector<std::size_t> candidates;  // FindCandidates over the chunk
+    std::exception_ptr error;
+
+    std::uint8_t* chunk() const { return bytes.get() + kLargestRecord; }
+};
+
+// A chunk to read into a slot; no file when opening it failed.
+struct Job
+{
+    Slot* slot;
+    std::shared_ptr<const InputFile> file;
+    std::uint64_t offset = 0;
+};
+
+} // namespace
+
+// Job n uses slot n % size: it is issued only once job n - size is released,
+// so the jobs in flight never share a slot.
+struct ChunkedReader::Shared
+{
+    Shared(std::vector<std::string> paths, std::size_t chunkBytes, std::size_t slotCount, bool keepBuffers)
+        : paths(std::move(paths)), chunkBytes(chunkBytes), slots(slotCount), keepBuffers(keepBuffers)
+    {
+        const std::size_t size = kLargestRecord + chunkBytes + kOverlap;
+        for (Slot& slot : slots) {
+            if (keepBuffers && t_spareSize == size && !t_spare.empty()) {
+                slot.bytes = std::move(t_spare.back());
+                t_spare.pop_back();
+            } else {
+                slot.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+            }
+        }
+        allIssued = this->paths.empty();
+    }
+
+    ~Shared()
+    {
+        if (!keepBuffers)
+            return;
+        const std::size_t size = kLargestRecord + chunkBytes + kOverlap;
+        if (t_spareSize != size)
+            t_spare.clear();
+        t_spareSize = size;
+        for (Slot& slot : slots)
+            t_spare.push_back(std::move(slot.bytes));
+    }
+
+    // Buffers kept from one reader on this thread to the next: fresh memory
+    // costs the system a page fault for every page read into it.
+    static thread_local std::vector<std::unique_ptr<std::uint8_t[]>> t_spare;
+    static thread_local std::size_t t_spareSize;
+
+    bool CanIssue() const { return !stop && !allIssued && issued < released + slots.size(); }
+
+    // With the lock held: the next chunk in order.
+    Job Issue()
+    {
+        Slot& slot = slots[issued++ % slots.size()];
+        slot.ready = false;
+        slot.length = 0;
+        slot.overlap = 0;
+        slot.last = false;
+        slot.candidates.clear();
+        slot.error = nullptr;
+        Job job{&slot, nullptr};
+        if (!open) {
+            try {
+                open = std::make_shared<const InputFile>(paths[file]);
+            } catch (...) {
+                slot.error = std::current_exception();
+                slot.last = true;
+                allIssued = true;
+                return job;
+            }
+            offset = 0;
+        }
+        job.file = open;
+        job.offset = offset;
+        slot.length = static_cast<std::size_t>(std::min<std::uint64_t>(chunkBytes, open->size() - offset));
+        offset += slot.length;
+        slot.overlap = static_cast<std::size_t>(std::min<std::uint64_t>(kOverlap, open->size() - offset));
+        slot.last = offset == open->size();
+        if (slot.last) {
+            open.reset();
+            allIssued = ++file == paths.size();
+        }
+        return job;
+    }
+
+    // Without the lock: reads the chunk and finds the candidates that begin in it.
+    static void Run(const Job& job)
+    {
+        if (!job.file)
+            return;
+        Slot& slot = *job.slot;
+        try {
+            // Piece by piece, so that each is searched while it is still in the cache.
+            const std::size_t read = slot.length + slot.overlap;
+            std::size_t have = 0;
+            std::size_t searched = 0;
+            while (have < read) {
+                const std::size_t piece = std::min(kPiece, read - have);
+                job.file->ReadAt(job.offset + have, {slot.chunk() + have, piece}, slot.last && have + piece == read);
+                have += piece;
+                if (have > kOverlap) {
+                    const std::size_t until = std::min(slot.length, have - kOverlap);
+                    FindCandidates(slot.chunk(), searched, until, slot.candidates);
+                    searched = until;
+                }
+            }
+        } catch (...) {
+            slot.error = std::current_exception();
+        }
+    }
+
+    // With the lock held, after Run.
+    void Finish(const Job& job)
+    {
+        job.slot->ready = true;
+        if (job.slot->error)
+            allIssued = true;  // the sequence ends there
+    }
+
+    void Work()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            slotFree.wait(lock, [&] { return stop || allIssued || CanIssue(); });
+            if (!CanIssue())
+                return;
+            Job job = Issue();
+            lock.unlock();
+            Run(job);
+            lock.lock();
+            Finish(job);
+            chunkReady.notify_one();
+        }
+    }
+
+    // The slot of job n, once its chunk is read; reads it here with no workers.
+    Slot& Await(std::uint64_t n, bool readHere)
+    {
+        Slot& slot = slots[n % slots.size()];
+        std::unique_lock lock(mutex);
+        auto done = [&] { return issued > n && slot.ready; };
+        if (!readHere) {
+            chunkReady.wait(lock, done);
+            return slot;
+        }
+        while (!done()) {
+            if (!CanIssue())
+                throw std::logic_error("no chunk left to read");
+            Job job = Issue();
+            lock.unlock();
+            Run(job);
+            lock.lock();
+            Finish(job);
+        }
+        return slot;
+    }
+
+    void Release()
+    {
+        {
+            std::lock_guard lock(mutex);
+            ++released;
+        }
+        slotFree.notify_one();
+    }
+
+    void Stop()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        slotFree.notify_all();
+    }
+
+    const std::vector<std::string> paths;
+    const std::size_t chunkBytes;
+    std::vector<Slot> slots;
+    const bool keepBuffers;
+
+    std::mutex mutex;
+    std::condition_variable slotFree;    // workers wait for a slot to read into
+    std::condition_variable chunkReady;  // the scanning thread waits for its chunk
+    bool stop = false;
+    bool allIssued = false;
+    std::uint64_t issued = 0;    // jobs handed out
+    std::uint64_t released = 0;  // jobs scanned, their slots free again
+    // Where the next job reads: in paths[file], open once its first chunk is issued.
+    std::size_t file = 0;
+    std::shared_ptr<const InputFile> open;
+    std::uint64_t offset = 0;
+
+    // The scanning thread's own.
+    std::vector<std::size_t> windowCandidates;
+    std::size_t nextFile = 0;
+    bool failed = false;
+};
+
+thread_local std::vector<std::unique_ptr<std::uint8_t[]>> ChunkedReader::Shared::t_spare;
+thread_local std::size_t ChunkedReader::Shared::t_spareSize = 0;
+
+ChunkedReader::ChunkedReader(std::vector<std::string> paths, Settings settings)
+{
+    const unsigned threads = settings.threads ? *settings.threads : WorkerThreads(GuessBytes(paths), kBytesPerWorker, kMostWorkers);
+    const std::size_t chunkBytes =
+        std::max(settings.chunkBytes.value_or(threads ? kThreadedChunk : kCachedChunk), kLargestRecord);
+    // Two at the least: the one being scanned and the next, which receives what it carries over.
+    const std::size_t slots = 2 + 2 * std::size_t{threads};
+    m_shared = std::make_unique<Shared>(std::move(paths), chunkBytes, slots, threads == 0);
+    m_workers.reserve(threads);
+    for (unsigned i = 0; i < threads; ++i)
+        m_workers.emplace_back([shared = m_shared.get()] { shared->Work(); });
+}
+
+ChunkedReader::~ChunkedReader()
+{
+    m_shared->Stop();
+    m_workers.clear();
+}
+
+void ChunkedReader::ReadNext(CLeveledListArray& lists)
+{
+    Shared& s = *m_shared;
+    if (s.failed || s.nextFile >= s.paths.size())
+        throw std::logic_error("no plugin left to read");
+    try {
+        std::size_t carried = 0;
+        // The window's candidates, those of the bytes carried over first.
+        std::vector<std::size_t>& candidates = s.windowCandidates;
+        candidates.clear();
+        for (;;) {
+            const std::uint64_t n = s.released;
+            Slot& slot = s.Await(n, m_workers.empty());
+            if (slot.error)
+                std::rethrow_exception(slot.error);
+            // Once released, the slot is a worker's again.
+            const bool last = slot.last;
+            for (std::size_t c : slot.candidates)
+                candidates.push_back(c + carried);
+            std::uint8_t* window = slot.chunk() - carried;
+            const std::size_t length = carried + slot.length;
+            const std::size_t resume = ScanWindow(window, length, last, candidates, lists);
+            if (!last) {
+                carried = length - resume;
+                std::memcpy(s.slots[(n + 1) % s.slots.size()].chunk() - carried, window + resume, carried);
+                auto kept = std::lower_bound(candidates.begin(), candidates.end(), resume);
+                std::transform(kept, candidates.end(), candidates.begin(), [&](std::size_t c) { return c - resume; });
+                candidates.resize(static_cast<std::size_t>(candidates.end() - kept));
+            }
+            s.Release();
+            if (last)
+                break;
+        }
+        ++s.nextFile;
+    } catch (...) {
+        s.failed = true;
+        s.Stop();
+        throw;
+    }
+}

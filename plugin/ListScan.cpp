@@ -1,0 +1,181 @@
+#include "ListScan.h"
+
+#include "Format.h"
+#include "LittleEndian.h"
+#include "Reader.h"
+
+#include <algorithm>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QUENBROOK_SSE2 1
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define QUENBROOK_AVX2 1  // chosen at run time where the processor has it
+#endif
+
+namespace {
+
+bool IsCandidate(const std::uint8_t* at)
+{
+    return at[0] == 'L' && at[1] == 'E' && at[2] == 'V' &&
+           (at[Format::kKindLetter] == Format::kCreatureLetter || at[Format::kKindLetter] == Format::kItemLetter);
+}
+
+#ifdef QUENBROOK_SSE2
+// The candidates among the 16 positions from `at`, one bit each.
+unsigned CandidatesAt16(const std::uint8_t* at)
+{
+    auto is = [&](int offset, char letter) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset)), _mm_set1_epi8(letter));
+    };
+    __m128i kind = _mm_or_si128(is(3, Format::kCreatureLetter), is(3, Format::kItemLetter));
+    __m128i all = _mm_and_si128(_mm_and_si128(is(0, 'L'), is(1, 'E')), _mm_and_si128(is(2, 'V'), kind));
+    return static_cast<unsigned>(_mm_movemask_epi8(all));
+}
+#endif
+
+void FindPortable(const std::uint8_t* b, std::size_t p, std::size_t end, std::vector<std::size_t>& out)
+{
+#ifdef QUENBROOK_SSE2
+    for (; p + 16 <= end; p += 16)
+        for (unsigned mask = CandidatesAt16(b + p); mask; mask &= mask - 1)
+            out.push_back(p + static_cast<std::size_t>(__builtin_ctz(mask)));
+#endif
+    for (; p < end; ++p)
+        if (IsCandidate(b + p))
+            out.push_back(p);
+}
+
+#ifdef QUENBROOK_AVX2
+__attribute__((target("avx2"))) inline __m256i Equals32(const std::uint8_t* at, char letter)
+{
+    return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), _mm256_set1_epi8(letter));
+}
+
+// The candidates among the 32 positions from `at`, one bit each.
+__attribute__((target("avx2"))) inline std::uint32_t CandidatesAt32(const std::uint8_t* at)
+{
+    __m256i kind = _mm256_or_si256(Equals32(at + 3, Format::kCreatureLetter), Equals32(at + 3, Format::kItemLetter));
+    __m256i all = _mm256_and_si256(_mm256_and_si256(Equals32(at, 'L'), Equals32(at + 1, 'E')),
+                                   _mm256_and_si256(Equals32(at + 2, 'V'), kind));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(all));
+}
+
+__attribute__((target("avx2"))) void FindAvx2(const std::uint8_t* b, std::size_t p, std::size_t end,
+                                              std::vector<std::size_t>& out)
+{
+    for (; p + 32 <= end; p += 32)
+        for (std::uint32_t mask = CandidatesAt32(b + p); mask; mask &= mask - 1)
+            out.push_back(p + static_cast<std::size_t>(__builtin_ctz(mask)));
+    FindPortable(b, p, end, out);
+}
+#endif
+
+// The 'L' whose comparison would pass over x, if the scan reached it: an 'L'
+// right before x, "LE" before x, or "LEV" before x. At most one can fit.
+// Returns x itself when there is none at or after `from`.
+std::size_t Passer(const std::uint8_t* b, std::size_t x, std::size_t from)
+{
+    if (x >= from + 1 && b[x - 1] == 'L')
+        return x - 1;
+    if (x >= from + 2 && b[x - 1] == 'E' && b[x - 2] == 'L')
+        return x - 2;
+    if (x >= from + 3 && b[x - 1] == 'V' && b[x - 2] == 'E' && b[x - 3] == 'L')
+        return x - 3;
+    return x;
+}
+
+// Whether a scan that is at `from` comes to x, with no record start between
+// them: x is passed over exactly when its passer is reached. The chain of
+// passers runs over 'L', 'E' and 'V' bytes only, so chains never overlap.
+bool Reached(const std::uint8_t* b, std::size_t x, std::size_t from)
+{
+    bool reached = true;
+    for (std::size_t q = Passer(b, x, from); q != x; x = q, q = Passer(b, x, from))
+        reached = !reached;
+    return reached;
+}
+
+} // namespace
+
+void FindCandidates(const std::uint8_t* b, std::size_t begin, std::size_t end, std::vector<std::size_t>& out)
+{
+#ifdef QUENBROOK_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return FindAvx2(b, begin, end, out);
+#endif
+    FindPortable(b, begin, end, out);
+}
+
+// How many candidates ahead the scan asks for their bytes.
+constexpr std::ptrdiff_t kPrefetchAhead = 8;
+
+std::size_t ScanWindow(const std::uint8_t* b, std::size_t n, bool atEnd, std::span<const std::size_t> candidates,
+                       CLeveledListArray& lists)
+{
+    using namespace Format;
+    // A candidate at c is told by the bytes up to c + 3.
+    const std::size_t last = atEnd ? (n > 0 ? n - 1 : 0) : (n > 3 ? n - 3 : 0);
+    std::size_t p = 0;
+    std::size_t search = 0;
+    auto next = candidates.begin();
+    for (;;) {
+        while (next != candidates.end() && *next < search)
+            ++next;
+        if (next == candidates.end() || *next >= last)
+            break;
+        const std::size_t c = *next;
+        search = c + 1;
+        // Another thread has just read these bytes: ask early for those of the
+        // candidates to come (the letters before them and the header).
+        if (candidates.end() - next > kPrefetchAhead) {
+            const std::size_t ahead = next[kPrefetchAhead];
+            __builtin_prefetch(b + ahead - std::min<std::size_t>(ahead, 3));
+            __builtin_prefetch(b + std::min(ahead + kRecordHeaderSize, n) - 1);
+        }
+        if (!Reached(b, c, p))
+            continue;
+        if (!atEnd && c + kRecordHeaderSize > n)
+            return c;
+
+        // The upper size bytes and both further header words must be 0; the
+        // scan goes on at the first that is not.
+        const std::size_t words = c + kRecordWordsOffset;
+        const std::size_t headerEnd = std::min(c + kRecordHeaderSize, n);
+        std::size_t nonzero = words;
+        while (nonzero < headerEnd && b[nonzero] == 0)
+            ++nonzero;
+        if (nonzero < headerEnd) {
+            p = search = nonzero;
+            continue;
+        }
+        if (c + kRecordHeaderSize > n)  // header cut off at the end of the file
+            return n;
+
+        const std::size_t size = LittleEndian::Read<std::size_t>(b + c + kRecordSizeOffset, kRecordSizeWidth);
+        const std::size_t data = c + kRecordHeaderSize;
+        if (size > n - data) {
+            if (!atEnd)
+                return c;
+        } else if (auto list = ParseListRecord({b + data, size}, b[c + kKindLetter] == kCreatureLetter)) {
+            lists.Add(std::move(list));
+        }
+        p = search = data + size;
+    }
+    if (atEnd || p >= last)
+        return p;
+    // Resume from `last`, or from the letter that would pass over it.
+    return Reached(b, last, p) ? last : Passer(b, last, p);
+}
+
+
+void ScanLists(std::span<const std::uint8_t> bytes, CLeveledListArray& lists)
+{
+    std::vector<std::size_t> candidates;
+    if (bytes.size() > 3)
+        FindCandidates(bytes.data(), 0, bytes.size() - 3, candidates);
+    ScanWindow(bytes.data(), bytes.size(), true, candidates, lists);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "LeveledListArray.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct ReadAheadSettings
+{
+    // Worker threads, each reading whole files; 0 reads every file on the
+    // calling thread at its turn, so nothing is read ahead. By default as many
+    // as the files' sizes make worthwhile, within what the machine has.
+    std::optional<unsigned> threads;
+    // How many files past the one in turn may be read and held. A long file
+    // in turn must not hold up the short ones after it; and what is held are
+    // lists, which the merge takes into the master anyway.
+    std::size_t filesAhead = 4096;
+};
+
+// The lists of plugin files in the order given, while worker threads read the
+// coming files ahead, each file on one thread as ReadPlugin reads it alone.
+//
+// A file is opened and locked for reading (see InputFile) when it is read, so
+// possibly before its turn; a file that cannot be read raises its FileError
+// only at its turn, from ReadNext. After an error nothing more is read.
+class PluginSequenceReader
+{
+public:
+    using Settings = ReadAheadSettings;
+
+    explicit PluginSequenceReader(std::vector<std::string> paths, Settings settings = {});
+    ~PluginSequenceReader();
+    PluginSequenceReader(const PluginSequenceReader&) = delete;
+    PluginSequenceReader& operator=(const PluginSequenceReader&) = delete;
+
+    // The lists of the next file; raises its FileError.
+    CLeveledListArray ReadNext();
+
+    unsigned threads() const { return static_cast<unsigned>(m_workers.size()); }
+
+    struct Shared;
+
+private:
+    std::unique_ptr<Shared> m_shared;
+    std::vector<std::jthread> m_workers;
+};
