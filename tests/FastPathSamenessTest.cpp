@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 
@@ -111,6 +112,11 @@ public:
         int count = Pick(maxEntries + 1);
         for (int i = 0; i < count; ++i)
             l.AppendEntry(Pick(30), Pick(3) ? "id" + std::to_string(Pick(25)) : "a_rather_long_object_id_" + std::to_string(Pick(5)));
+        // Half ordered by level, as the game's lists mostly are: the merge takes
+        // a shorter way through those.
+        if (Pick(2))
+            std::stable_sort(l.m_entries.begin(), l.m_entries.end(),
+                             [](const LeveledEntry& a, const LeveledEntry& b) { return a.m_nLevel < b.m_nLevel; });
         return l;
     }
 

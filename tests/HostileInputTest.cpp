@@ -106,6 +106,49 @@ TEST(InputFileTest, AFileCutBetweenReadsIsAnError)
     EXPECT_THROW(file.Read(buffer), FileError);
 }
 
+// A piece read at an offset, as the threads that read ahead read them.
+struct PieceCase
+{
+    const char* what;
+    std::uintmax_t newSize;  // the file's size after it was opened with 1000 bytes
+    std::uint64_t offset;
+    std::size_t length;
+    bool toEnd;
+    bool changed;
+};
+
+class InputFilePieceTest : public testing::TestWithParam<PieceCase> {};
+
+TEST_P(InputFilePieceTest, FindsTheFileAsItWasOpenedOrSaysItChanged)
+{
+    const PieceCase& c = GetParam();
+    TempDir dir;
+    std::string bytes(1000, 'x');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>('a' + i % 26);
+    const std::string path = dir.Write("p.esp", bytes);
+    const InputFile file(path);
+    fs::resize_file(path, c.newSize);
+    std::vector<std::uint8_t> piece(c.length);
+    try {
+        file.ReadAt(c.offset, piece, c.toEnd);
+        EXPECT_FALSE(c.changed) << c.what << ": no error";
+        EXPECT_EQ(std::string(piece.begin(), piece.end()), bytes.substr(c.offset, c.length)) << c.what;
+    } catch (const FileError& e) {
+        EXPECT_TRUE(c.changed) << c.what << ": " << e.what();
+        EXPECT_EQ(e.cause(), FileError::Cause::Changed) << c.what;
+        EXPECT_EQ(e.what(), path + " changed while it was being read.") << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InputFilePieceTest, testing::Values(
+    PieceCase{"unchanged, the last piece", 1000, 800, 200, true, false},
+    PieceCase{"unchanged, a piece inside", 1000, 100, 300, false, false},
+    PieceCase{"grown after a piece inside", 1500, 0, 200, false, false},
+    PieceCase{"grown past the last piece", 1500, 800, 200, true, true},
+    PieceCase{"cut inside the piece", 500, 400, 200, false, true},
+    PieceCase{"cut before the piece", 300, 400, 200, false, true}));
+
 struct IniCase
 {
     const char* what;

@@ -156,4 +156,25 @@ TEST(ArrayMergeTest, CopiesAreIndependentOfTheSource)
     EXPECT_EQ(Names(a), "I:x [2 b]");
 }
 
+TEST(ArrayLookupTest, FindsTheFirstListOfEachNameAndKindAmongThousands)
+{
+    // Names repeat every 1,000 lists, the kind changes with each thousand.
+    CLeveledListArray lists;
+    for (int i = 0; i < 3000; ++i)
+        AddList(lists, MakeList("l" + std::to_string(i % 1000), (i / 1000) % 2 == 1));
+    for (int k : {0, 7, 999}) {
+        EXPECT_EQ(lists.FindList("l" + std::to_string(k), 0), lists.GetAt(k)) << k;
+        EXPECT_EQ(lists.FindList("l" + std::to_string(k), 1), lists.GetAt(1000 + k)) << k;
+    }
+    EXPECT_EQ(lists.FindList("l1000", 0), nullptr);
+    EXPECT_EQ(lists.FindList("l7", 2), nullptr);
+
+    // Lists appended after the first lookup: an earlier match stays first.
+    AddList(lists, MakeList("l7", false));
+    AddList(lists, MakeList("new", true));
+    EXPECT_EQ(lists.FindList("l7", 0), lists.GetAt(7));
+    EXPECT_EQ(lists.FindList("new", 1), lists.GetAt(3001));
+    EXPECT_EQ(lists.FindList("new", 0), nullptr);
+}
+
 } // namespace

@@ -1,11 +1,14 @@
+#include "ChunkedReader.h"
 #include "FileError.h"
 #include "ListHelpers.h"
 #include "PluginBytes.h"
+#include "PluginSequence.h"
 #include "Reader.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -254,6 +257,44 @@ TEST(ReadPluginTest, EmptyFileGivesNoListsAndMissingFileNamesItsFullPath)
     } catch (const FileError& e) {
         EXPECT_EQ(e.cause(), FileError::Cause::NotFound);
         EXPECT_EQ(std::string(e.what()), missing + " was not found.");
+    }
+}
+
+// Files read one after another, the later ones possibly ahead on other
+// threads: one that cannot be read is reported at its turn, after the ones
+// before it, and nothing is read after it.
+TEST(ReadAheadTest, AFileThatCannotBeReadIsReportedAtItsTurn)
+{
+    TempDir dir;
+    const std::string one = dir.Write("one.esp", ListRecordBytes("LEVI", "one", 0, 0, {{1, "a"}}).bytes());
+    const std::string missing = dir.Path("missing.esp");
+    const std::string three = dir.Write("three.esp", ListRecordBytes("LEVI", "three", 0, 0, {}).bytes());
+    const std::vector<std::string> paths{one, missing, three};
+    auto expectMissing = [&](const std::function<void()>& read, const std::string& how) {
+        try {
+            read();
+            ADD_FAILURE() << how << ": no error";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.cause(), FileError::Cause::NotFound) << how;
+            EXPECT_EQ(std::string(e.what()), missing + " was not found.") << how;
+        }
+    };
+    for (unsigned threads : {0U, 3U}) {
+        const std::string how = std::to_string(threads) + " threads";
+
+        ChunkedReader chunked(paths, {std::nullopt, threads});
+        CLeveledListArray lists;
+        chunked.ReadNext(lists);
+        ASSERT_EQ(lists.GetCount(), 1) << how;
+        EXPECT_EQ(lists.GetAt(0)->m_strName, "one") << how;
+        expectMissing([&] { chunked.ReadNext(lists); }, "in chunks, " + how);
+        EXPECT_THROW(chunked.ReadNext(lists), std::logic_error) << how;
+        EXPECT_EQ(lists.GetCount(), 1) << how;
+
+        PluginSequenceReader whole(paths, {threads});
+        EXPECT_EQ(whole.ReadNext().GetAt(0)->m_strName, "one") << how;
+        expectMissing([&] { whole.ReadNext(); }, "whole files, " + how);
+        EXPECT_THROW(whole.ReadNext(), std::logic_error) << how;
     }
 }
 
