@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -71,6 +72,7 @@ protected:
         AutoMergeOptions options;
         options.hooks.beforePlugin = [&](int i, const std::string& name) { seen.push_back(std::to_string(i) + " " + name); };
         options.hooks.afterWrite = [&] { seen.push_back("written"); };
+        options.reading.threads = readThreads;
         return MergeAllPlugins(master, masterPath, data, names, pluginLists, options);
     }
 
@@ -80,6 +82,7 @@ protected:
     std::unique_ptr<CLeveledListArray> master = std::make_unique<CLeveledListArray>();
     std::unique_ptr<CLeveledListArray> pluginLists;
     std::vector<std::string> seen;
+    std::optional<unsigned> readThreads;
 };
 
 TEST_F(MergeAllTest, MergesEachInOrderWritesOnceAndReadsBack)
@@ -124,11 +127,15 @@ TEST_F(MergeAllTest, NoPluginsStillRewritesTheMasterAndLeavesThePluginListsAlone
 TEST_F(MergeAllTest, APluginThatCannotBeReadStopsTheRunBeforeTheMasterIsWritten)
 {
     const auto before = ReadBytes(masterPath);
-    for (const std::string& bad : {std::string("Gone.esp"), std::string("../master.esp")}) {
-        seen.clear();
-        EXPECT_THROW(Run({"One.esp", bad, "Two.esp"}), FileError);
-        EXPECT_EQ(seen, (std::vector<std::string>{"0 One.esp", "1 " + bad}));
-        EXPECT_EQ(ReadBytes(masterPath), before);
+    // Read at each turn, or ahead on other threads: the error comes at its turn.
+    for (unsigned threads : {0U, 4U}) {
+        readThreads = threads;
+        for (const std::string& bad : {std::string("Gone.esp"), std::string("../master.esp")}) {
+            seen.clear();
+            EXPECT_THROW(Run({"One.esp", bad, "Two.esp"}), FileError) << threads;
+            EXPECT_EQ(seen, (std::vector<std::string>{"0 One.esp", "1 " + bad})) << threads;
+            EXPECT_EQ(ReadBytes(masterPath), before) << threads;
+        }
     }
     try {
         Run({"Gone.esp"});
