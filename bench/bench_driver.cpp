@@ -8,6 +8,7 @@
 #include "Reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -74,6 +76,24 @@ std::size_t ReadAndCountL(const std::string& path, std::vector<char>& buffer)
     }
     ::close(fd);
     return count;
+}
+
+// The plain read of whole files side by side on `threads` threads, as the
+// merge reads a load order: the floor for a reader that reads ahead.
+std::size_t ParallelRead(const std::vector<std::string>& files, unsigned threads)
+{
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> total{0};
+    {
+        std::vector<std::jthread> workers;
+        for (unsigned t = 0; t < threads; ++t)
+            workers.emplace_back([&] {
+                std::vector<char> buffer(256 << 10);
+                for (std::size_t i; (i = next++) < files.size();)
+                    total += PlainRead(files[i], buffer);
+            });
+    }
+    return total;
 }
 
 struct Run
@@ -152,6 +172,8 @@ int main(int argc, char** argv)
         PlainRead(f, chunk);
 
     const double floorRead = Best([&] { for (const auto& f : files) PlainRead(f, chunk); });
+    const unsigned threads = std::max(1U, std::min(12U, std::thread::hardware_concurrency() - 1));
+    const double floorParallel = Best([&] { ParallelRead(files, threads); });
     const double floorScan = Best([&] {
         std::size_t n = 0;
         for (const auto& f : files)
@@ -202,6 +224,8 @@ int main(int argc, char** argv)
     std::printf("  %-52s %10s\n", "plain sequential read of every byte", "");
     std::printf("  %-52s %10.3f s   (%.2f GB/s)\n", "  time", floorRead, static_cast<double>(totalBytes) / floorRead / 1e9);
     std::printf("  %-52s %10.3f s\n", "the same read + one memchr pass for 'L' over every byte", floorScan);
+    std::printf("  %-52s %10.3f s\n", ("the same read, whole files side by side on " + std::to_string(threads) + " threads").c_str(),
+                floorParallel);
     std::printf("  %-52s %10.3f s\n", "quenbrook-cli merge-all, master of 1,500 lists", mergeAll.seconds);
     std::printf("  %-52s %10.3f s\n", "quenbrook-cli merge-all, master of 20,000 lists", mergeAllBig.seconds);
     std::printf("  %-52s %10.3f s\n", "reading the bytes of the 80 MB file", bigBytes);

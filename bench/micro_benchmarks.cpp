@@ -5,18 +5,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 namespace {
 
-CLeveledList MakeList(const std::string& name, int entries, std::uint32_t seed)
+CLeveledList MakeList(const std::string& name, int entries, std::uint32_t seed, bool ordered = false)
 {
     std::mt19937 rng(seed);
     CLeveledList l;
     l.m_strName = name;
     for (int i = 0; i < entries; ++i)
         l.AppendEntry(static_cast<int>(rng() % 50), "bench_item_" + std::to_string(rng() % 5000));
+    if (ordered)
+        std::stable_sort(l.m_entries.begin(), l.m_entries.end(),
+                         [](const LeveledEntry& a, const LeveledEntry& b) { return a.m_nLevel < b.m_nLevel; });
     return l;
 }
 
@@ -51,17 +56,26 @@ BENCHMARK(BM_Scan)->Arg(1 << 20)->Arg(16 << 20);
 
 void BM_ListMergeFrom(benchmark::State& state)
 {
+    // Destinations made in batches outside the timing, so that the timer's own
+    // cost does not swamp the short merges.
     const int n = static_cast<int>(state.range(0));
-    CLeveledList source = MakeList("l", n, 2);
+    const bool ordered = state.range(1) != 0;
+    const CLeveledList source = MakeList("l", n, 2, ordered);
+    const CLeveledList destination = MakeList("l", n, 1, ordered);
+    constexpr int kBatch = 64;
+    std::vector<CLeveledList> batch;
     for (auto _ : state) {
         state.PauseTiming();
-        CLeveledList d = MakeList("l", n, 1);
+        batch.assign(kBatch, destination);
         state.ResumeTiming();
-        d.MergeFrom(source);
-        benchmark::DoNotOptimize(d.GetCount());
+        for (CLeveledList& d : batch)
+            d.MergeFrom(source);
+        benchmark::DoNotOptimize(batch.back().GetCount());
     }
+    state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BM_ListMergeFrom)->Arg(10)->Arg(100)->Arg(1000);
+// Entries in random order, and ordered by level as the game's lists mostly are.
+BENCHMARK(BM_ListMergeFrom)->ArgsProduct({{10, 100, 1000}, {0, 1}});
 
 void BM_ArrayMergeFrom(benchmark::State& state)
 {

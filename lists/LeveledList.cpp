@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 
 void CLeveledList::AppendEntry(std::int32_t level, std::string id)
@@ -31,6 +32,13 @@ void CLeveledList::CopyFrom(const CLeveledList& source)
     m_entries.insert(m_entries.end(), source.m_entries.begin(), source.m_entries.end());
 }
 
+namespace {
+
+// Up to this many, a plain pass beats building anything to search.
+constexpr std::size_t kShortList = 32;
+
+} // namespace
+
 void CLeveledList::MergeFrom(const CLeveledList& source)
 {
     // A merge runs for every list of every plugin: its scratch space is kept.
@@ -42,6 +50,7 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
         const LeveledEntry* entry;
     };
     thread_local std::vector<Placed> placed;
+    thread_local std::vector<std::pair<std::int32_t, std::size_t>> byLevel;  // level, index
 
     // The levels stand side by side, so that the searches run over them and
     // compare ids only where the level matches.
@@ -67,6 +76,14 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
             runningMax[i] = i ? std::max(runningMax[i - 1], levels[i]) : levels[i];
         ascending = &runningMax;
     }
+    // A long list out of order is searched through its entries sorted by level.
+    const bool indexed = !sorted && n > kShortList;
+    if (indexed) {
+        byLevel.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            byLevel[i] = {levels[i], i};
+        std::sort(byLevel.begin(), byLevel.end());
+    }
 
     // Only entries that were here before this run count as present (the ones it
     // inserts carry the mark 1), so every test can be made before the first
@@ -91,6 +108,10 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
         if (sorted) {
             for (std::size_t i = gap; i > 0 && levels[i - 1] == level && !present; --i)
                 present = isCandidate(i - 1);
+        } else if (indexed) {
+            auto at = std::lower_bound(byLevel.begin(), byLevel.end(), std::pair<std::int32_t, std::size_t>{level, 0});
+            for (; at != byLevel.end() && at->first == level && !present; ++at)
+                present = isCandidate(at->second);
         } else {
             for (std::size_t i = 0; i < n && !present; ++i)
                 present = isCandidate(i);
@@ -106,7 +127,7 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
     };
     // Usually a handful: sorted by insertion, which keeps ties in order and
     // needs no buffer.
-    if (placed.size() <= 32) {
+    if (placed.size() <= kShortList) {
         for (std::size_t i = 1; i < placed.size(); ++i)
             for (std::size_t j = i; j > 0 && before(placed[j], placed[j - 1]); --j)
                 std::swap(placed[j], placed[j - 1]);

@@ -234,7 +234,7 @@ TEST(FastPathSamenessTest, MergesMatchTheLinearRules)
 {
     Generator gen(99);
     for (int round = 0; round < 200; ++round) {
-        // Long lists on some rounds, so that the hashed entry lookup is used.
+        // Long lists on some rounds, so that those out of order are searched by level.
         int maxEntries = round % 4 == 0 ? 400 : 12;
         CLeveledListArray fastMaster = gen.RandomArray(gen.Pick(30), maxEntries);
         CLeveledListArray plainMaster;
