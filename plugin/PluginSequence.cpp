@@ -3,7 +3,9 @@
 #include "ChunkedReader.h"
 #include "WorkerThreads.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
@@ -21,6 +23,14 @@ struct FileResult
     std::exception_ptr error;
 };
 
+std::size_t Weight(const CLeveledListArray& lists)
+{
+    std::size_t weight = 0;
+    for (std::int32_t i = 0; i < lists.GetCount(); ++i)
+        weight += 2 + static_cast<std::size_t>(lists.GetAt(i)->GetCount());
+    return weight;
+}
+
 void ReadOne(const std::string& path, FileResult& result)
 {
     try {
@@ -36,13 +46,17 @@ void ReadOne(const std::string& path, FileResult& result)
 
 struct PluginSequenceReader::Shared
 {
-    Shared(std::vector<std::string> paths, std::size_t ahead)
-        : paths(std::move(paths)), results(this->paths.size()), ahead(std::max<std::size_t>(ahead, 1))
+    Shared(std::vector<std::string> paths, const ReadAheadSettings& settings)
+        : paths(std::move(paths)), results(this->paths.size()), ahead(std::max<std::size_t>(settings.filesAhead, 1)),
+          mostHeld(settings.mostHeld)
     {
     }
 
-    // With the lock held.
-    bool CanTake() const { return !stop && next < paths.size() && next < taken + ahead; }
+    // With the lock held. The file in turn may always be read.
+    bool CanTake() const
+    {
+        return !stop && next < paths.size() && (next == taken || (next < taken + ahead && held < mostHeld));
+    }
 
     void Work()
     {
@@ -54,7 +68,9 @@ struct PluginSequenceReader::Shared
             const std::size_t i = next++;
             lock.unlock();
             ReadOne(paths[i], results[i]);
+            const std::size_t weight = Weight(results[i].lists);
             lock.lock();
+            held += weight;
             results[i].ready = true;
             if (results[i].error)
                 next = paths.size();  // the sequence ends there
@@ -74,6 +90,7 @@ struct PluginSequenceReader::Shared
     const std::vector<std::string> paths;
     std::vector<FileResult> results;
     const std::size_t ahead;
+    const std::size_t mostHeld;
 
     std::mutex mutex;
     std::condition_variable fileFree;   // workers wait for room to read ahead
@@ -81,6 +98,7 @@ struct PluginSequenceReader::Shared
     bool stop = false;
     std::size_t next = 0;   // the next file to hand out
     std::size_t taken = 0;  // files handed back by ReadNext
+    std::size_t held = 0;   // the weight of the files read and not yet taken
     bool failed = false;
 };
 
@@ -88,7 +106,7 @@ PluginSequenceReader::PluginSequenceReader(std::vector<std::string> paths, Setti
 {
     const unsigned threads =
         settings.threads ? *settings.threads : WorkerThreads(GuessBytes(paths), kBytesPerWorker, kMostWorkers);
-    m_shared = std::make_unique<Shared>(std::move(paths), settings.filesAhead);
+    m_shared = std::make_unique<Shared>(std::move(paths), settings);
     m_workers.reserve(threads);
     for (unsigned i = 0; i < threads; ++i)
         m_workers.emplace_back([shared = m_shared.get()] { shared->Work(); });
@@ -119,10 +137,12 @@ CLeveledListArray PluginSequenceReader::ReadNext()
         std::rethrow_exception(result.error);
     }
     CLeveledListArray lists = std::move(result.lists);
+    const std::size_t weight = m_workers.empty() ? 0 : Weight(lists);
     {
         std::lock_guard lock(s.mutex);
         ++s.taken;
+        s.held -= weight;
     }
-    s.fileFree.notify_one();
+    s.fileFree.notify_all();
     return lists;
 }

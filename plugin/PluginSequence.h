@@ -15,10 +15,12 @@ struct ReadAheadSettings
     // calling thread at its turn, so nothing is read ahead. By default as many
     // as the files' sizes make worthwhile, within what the machine has.
     std::optional<unsigned> threads;
-    // How many files past the one in turn may be read and held. A long file
-    // in turn must not hold up the short ones after it; and what is held are
-    // lists, which the merge takes into the master anyway.
+    // How many files past the one in turn may be read and held: enough that a
+    // long file in turn does not hold up the short ones after it.
     std::size_t filesAhead = 4096;
+    // How much they may hold, in entries, a list counting as two (about 50 MB).
+    // The file in turn is read whatever the others hold.
+    std::size_t mostHeld = std::size_t{1} << 20;
 };
 
 // The lists of plugin files in the order given, while worker threads read the

@@ -218,10 +218,14 @@ TEST(FastPathSamenessTest, FilesReadInChunksFindWhatTheWholeBufferScanFinds)
             ASSERT_EQ(Dump(lists), expected[i]) << paths[i] << ", " << how;
         }
     }
-    for (unsigned threads : {0U, 4U}) {
-        PluginSequenceReader reader(paths, {threads, 2});
+    // Whole files side by side, also with room for nothing to be held ahead.
+    for (ReadAheadSettings reading : {ReadAheadSettings{0, 2}, ReadAheadSettings{4, 2}, ReadAheadSettings{4, 100, 1}}) {
+        const std::string how = "read ahead on " + std::to_string(*reading.threads) + " threads, " +
+                                std::to_string(reading.filesAhead) + " files, " + std::to_string(reading.mostHeld) +
+                                " entries";
+        PluginSequenceReader reader(paths, reading);
         for (std::size_t i = 0; i < paths.size(); ++i)
-            ASSERT_EQ(Dump(reader.ReadNext()), expected[i]) << paths[i] << ", read ahead on " << threads << " threads";
+            ASSERT_EQ(Dump(reader.ReadNext()), expected[i]) << paths[i] << ", " << how;
     }
     for (std::size_t i = 0; i < paths.size(); ++i) {
         CLeveledListArray lists;
