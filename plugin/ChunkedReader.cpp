@@ -249,9 +249,7 @@ ChunkedReader::ChunkedReader(std::vector<std::string> paths, Settings settings)
     // Two at the least: the one being scanned and the next, which receives what it carries over.
     const std::size_t slots = 2 + 2 * std::size_t{threads};
     m_shared = std::make_unique<Shared>(std::move(paths), chunkBytes, slots, threads == 0);
-    m_workers.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i)
-        m_workers.emplace_back([shared = m_shared.get()] { shared->Work(); });
+    m_workers = StartWorkers(threads, [shared = m_shared.get()] { shared->Work(); });
 }
 
 ChunkedReader::~ChunkedReader()

@@ -107,9 +107,7 @@ PluginSequenceReader::PluginSequenceReader(std::vector<std::string> paths, Setti
     const unsigned threads =
         settings.threads ? *settings.threads : WorkerThreads(GuessBytes(paths), kBytesPerWorker, kMostWorkers);
     m_shared = std::make_unique<Shared>(std::move(paths), settings);
-    m_workers.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i)
-        m_workers.emplace_back([shared = m_shared.get()] { shared->Work(); });
+    m_workers = StartWorkers(threads, [shared = m_shared.get()] { shared->Work(); });
 }
 
 PluginSequenceReader::~PluginSequenceReader()

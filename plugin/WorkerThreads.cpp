@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 
 std::uint64_t GuessBytes(const std::vector<std::string>& paths)
 {
@@ -22,4 +21,16 @@ unsigned WorkerThreads(std::uint64_t bytes, std::uint64_t bytesPerWorker, unsign
     const unsigned machine = std::thread::hardware_concurrency();
     most = std::min(most, machine > 1 ? machine - 1 : 0U);
     return static_cast<unsigned>(std::min<std::uint64_t>(most, bytes / bytesPerWorker));
+}
+
+std::vector<std::jthread> StartWorkers(unsigned count, const std::function<void()>& work)
+{
+    std::vector<std::jthread> workers;
+    workers.reserve(count);
+    try {
+        for (unsigned i = 0; i < count; ++i)
+            workers.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
+    return workers;
 }
