@@ -94,7 +94,9 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
     std::int32_t previous = std::numeric_limits<std::int32_t>::min();
     for (const LeveledEntry& candidate : source.m_entries) {
         const std::int32_t level = candidate.m_nLevel;
-        auto isCandidate = [&](std::size_t i) { return levels[i] == level && m_entries[i].m_strId == candidate.m_strId; };
+        auto isCandidate = [&](std::size_t i) {
+            return levels[i] == level && m_entries[i].m_strId == candidate.m_strId;
+        };
         // The source is mostly ordered by level too: then the gap only moves on.
         if (level >= previous) {
             while (gap < n && (*ascending)[gap] <= level)

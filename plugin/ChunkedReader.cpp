@@ -243,7 +243,8 @@ thread_local std::size_t ChunkedReader::Shared::t_spareSize = 0;
 
 ChunkedReader::ChunkedReader(std::vector<std::string> paths, Settings settings)
 {
-    const unsigned threads = settings.threads ? *settings.threads : WorkerThreads(GuessBytes(paths), kBytesPerWorker, kMostWorkers);
+    const unsigned threads =
+        settings.threads ? *settings.threads : WorkerThreads(GuessBytes(paths), kBytesPerWorker, kMostWorkers);
     const std::size_t chunkBytes =
         std::max(settings.chunkBytes.value_or(threads ? kThreadedChunk : kCachedChunk), kLargestRecord);
     // Two at the least: the one being scanned and the next, which receives what it carries over.
