@@ -94,7 +94,7 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
     std::int32_t previous = std::numeric_limits<std::int32_t>::min();
     for (const LeveledEntry& candidate : source.m_entries) {
         const std::int32_t level = candidate.m_nLevel;
-        auto isCandidate = [&](std::size_t i) {
+        auto matches = [&](std::size_t i) {
             return levels[i] == level && m_entries[i].m_strId == candidate.m_strId;
         };
         // The source is mostly ordered by level too: then the gap only moves on.
@@ -109,14 +109,14 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
         bool present = false;
         if (sorted) {
             for (std::size_t i = gap; i > 0 && levels[i - 1] == level && !present; --i)
-                present = isCandidate(i - 1);
+                present = matches(i - 1);
         } else if (indexed) {
             auto at = std::lower_bound(byLevel.begin(), byLevel.end(), std::pair<std::int32_t, std::size_t>{level, 0});
             for (; at != byLevel.end() && at->first == level && !present; ++at)
-                present = isCandidate(at->second);
+                present = matches(at->second);
         } else {
             for (std::size_t i = 0; i < n && !present; ++i)
-                present = isCandidate(i);
+                present = matches(i);
         }
         if (!present)
             placed.push_back({gap, &candidate});
