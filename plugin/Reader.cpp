@@ -1,8 +1,8 @@
 #include "Reader.h"
 
+#include "ChunkedReader.h"
 #include "Format.h"
 #include "LittleEndian.h"
-#include "ChunkedReader.h"
 
 #include <cstring>
 
