@@ -45,36 +45,37 @@ double Best(const std::function<void()>& work, int repeats = kRepeats)
     return best;
 }
 
-std::size_t PlainRead(const std::string& path, std::vector<char>& buffer)
+// Reads the file from start to end through `buffer`, handing each piece read to `piece`.
+template <typename Piece>
+void ReadThrough(const std::string& path, std::vector<char>& buffer, Piece piece)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw std::runtime_error("cannot open " + path);
-    std::size_t total = 0;
     ssize_t got;
     while ((got = ::read(fd, buffer.data(), buffer.size())) > 0)
-        total += static_cast<std::size_t>(got);
+        piece(buffer.data(), static_cast<std::size_t>(got));
     ::close(fd);
+}
+
+std::size_t PlainRead(const std::string& path, std::vector<char>& buffer)
+{
+    std::size_t total = 0;
+    ReadThrough(path, buffer, [&](const char*, std::size_t size) { total += size; });
     return total;
 }
 
 // The plain read with one memchr pass over each piece read: every 'L' found.
 std::size_t ReadAndCountL(const std::string& path, std::vector<char>& buffer)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw std::runtime_error("cannot open " + path);
     std::size_t count = 0;
-    ssize_t got;
-    while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) {
-        const char* p = buffer.data();
-        const char* end = p + got;
+    ReadThrough(path, buffer, [&](const char* p, std::size_t size) {
+        const char* end = p + size;
         while ((p = static_cast<const char*>(std::memchr(p, 'L', static_cast<std::size_t>(end - p))))) {
             ++count;
             ++p;
         }
-    }
-    ::close(fd);
+    });
     return count;
 }
 
