@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileDialog.h"
+#include "ui/FileDialog.h"
 
 // The file dialogs of the window's file choices.
 extern const FileDialogOptions kMasterOpenDialog;

@@ -1,12 +1,12 @@
-#include "MergeDlg.h"
+#include "app/MergeDlg.h"
 
-#include "AboutDlg.h"
-#include "AnsiText.h"
-#include "CommandHandler.h"
-#include "Icons.h"
-#include "Resource.h"
-#include "SortedListBox.h"
-#include "StringTable.h"
+#include "app/AboutDlg.h"
+#include "res/Icons.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
+#include "ui/AnsiText.h"
+#include "ui/CommandHandler.h"
+#include "ui/SortedListBox.h"
 
 #include <QAction>
 #include <QPushButton>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Dialog.h"
-#include "FileLock.h"
-#include "FileDialog.h"
-#include "LeveledListArray.h"
+#include "lists/LeveledListArray.h"
+#include "platform/FileLock.h"
+#include "ui/Dialog.h"
+#include "ui/FileDialog.h"
 
 #include <QIcon>
 

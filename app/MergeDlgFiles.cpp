@@ -1,13 +1,13 @@
 // The file choices: "Browse" on either side, "Create New" and "Update".
 
-#include "FileChoices.h"
-#include "FileError.h"
-#include "FileOps.h"
-#include "MergeDlg.h"
-#include "Reader.h"
-#include "Resource.h"
-#include "SortedListBox.h"
-#include "WaitCursor.h"
+#include "app/FileChoices.h"
+#include "app/MergeDlg.h"
+#include "platform/FileError.h"
+#include "platform/FileOps.h"
+#include "plugin/Reader.h"
+#include "res/Resource.h"
+#include "ui/SortedListBox.h"
+#include "ui/WaitCursor.h"
 
 // Qt's dialog has no read-only check box, so the two open dialogs differ in nothing.
 const FileDialogOptions kMasterOpenDialog{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false};

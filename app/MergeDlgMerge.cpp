@@ -1,11 +1,11 @@
 // "Merge!": the chosen plugin's lists into the master file.
 
-#include "AnsiText.h"
-#include "MergeDlg.h"
-#include "MessageBox.h"
-#include "Reader.h"
-#include "Writer.h"
-#include "WaitCursor.h"
+#include "app/MergeDlg.h"
+#include "plugin/Reader.h"
+#include "plugin/Writer.h"
+#include "ui/AnsiText.h"
+#include "ui/MessageBox.h"
+#include "ui/WaitCursor.h"
 
 std::unique_ptr<CLeveledListArray> CMergeDlg::CopyLists(const CLeveledListArray& lists)
 {

@@ -1,11 +1,11 @@
 // "Merge All Loaded Plugins": every plugin the game loads into the master file.
 
-#include "AutoMerge.h"
-#include "AutoMergeDlg.h"
-#include "MergeDlg.h"
-#include "MessageBox.h"
-#include "ProgressDlg.h"
-#include "WaitCursor.h"
+#include "app/MergeDlg.h"
+#include "automerge/AutoMerge.h"
+#include "automerge/dialogs/AutoMergeDlg.h"
+#include "automerge/dialogs/ProgressDlg.h"
+#include "ui/MessageBox.h"
+#include "ui/WaitCursor.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>

@@ -1,4 +1,4 @@
-#include "MergeApp.h"
+#include "app/MergeApp.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
-#include "AutoMerge.h"
+#include "automerge/AutoMerge.h"
 
-#include "PluginPath.h"
-#include "Reader.h"
-#include "Writer.h"
+#include "automerge/PluginPath.h"
+#include "plugin/Reader.h"
+#include "plugin/Writer.h"
 
 #include <exception>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FileLock.h"
-#include "LeveledListArray.h"
-#include "PluginSequence.h"
+#include "lists/LeveledListArray.h"
+#include "platform/FileLock.h"
+#include "plugin/PluginSequence.h"
 
 #include <functional>
 #include <memory>

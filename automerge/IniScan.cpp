@@ -1,4 +1,6 @@
-#include "IniScan.h"
+#include "automerge/IniScan.h"
+
+#include "platform/TextLines.h"
 
 namespace {
 
@@ -27,4 +29,9 @@ std::vector<std::string> ScanGameFiles(std::span<const std::string> lines)
         }
     }
     return names;
+}
+
+std::vector<std::string> ReadLoadedPlugins(const std::string& iniPath)
+{
+    return ScanGameFiles(ReadTextLines(iniPath));
 }

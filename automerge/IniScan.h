@@ -10,3 +10,6 @@
 // line when it has none), untrimmed. All tests are case-sensitive; a run ends at
 // the first line without "GameFile", and that line is not tested further.
 std::vector<std::string> ScanGameFiles(std::span<const std::string> lines);
+
+// The plugins that the INI file names, in its order. Raises FileError when it cannot be read.
+std::vector<std::string> ReadLoadedPlugins(const std::string& iniPath);

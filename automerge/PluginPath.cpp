@@ -1,7 +1,7 @@
-#include "PluginPath.h"
+#include "automerge/PluginPath.h"
 
-#include "FileError.h"
-#include "FolderLookup.h"
+#include "gamesearch/FolderLookup.h"
+#include "platform/FileError.h"
 
 #include <cctype>
 

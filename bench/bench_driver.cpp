@@ -3,9 +3,9 @@
 //
 //   bench-driver DATA CLI      DATA: the folder bench-generate wrote; CLI: quenbrook-cli
 
-#include "LeveledListArray.h"
-#include "LoadOrder.h"
-#include "Reader.h"
+#include "bench/LoadOrder.h"
+#include "lists/LeveledListArray.h"
+#include "plugin/Reader.h"
 
 #include <algorithm>
 #include <atomic>

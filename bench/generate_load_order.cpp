@@ -3,11 +3,11 @@
 // each other, the game's INI file naming them, and leveled-list masters of
 // several sizes. Nothing comes from the game.
 
-#include "Format.h"
-#include "LeveledListArray.h"
-#include "LoadOrder.h"
-#include "SaveFile.h"
-#include "Writer.h"
+#include "bench/LoadOrder.h"
+#include "lists/LeveledListArray.h"
+#include "platform/SaveFile.h"
+#include "plugin/Format.h"
+#include "plugin/Writer.h"
 
 #include <cstdint>
 #include <filesystem>

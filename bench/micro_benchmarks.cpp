@@ -1,7 +1,7 @@
-#include "LeveledListArray.h"
-#include "Reader.h"
-#include "SaveFile.h"
-#include "Writer.h"
+#include "lists/LeveledListArray.h"
+#include "platform/SaveFile.h"
+#include "plugin/Reader.h"
+#include "plugin/Writer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
-#include "Command.h"
-#include "Json.h"
-#include "Reader.h"
+#include "cli/Command.h"
+#include "cli/Json.h"
+#include "plugin/Reader.h"
 
 void RunDump(const Arguments& args, std::ostream& out)
 {

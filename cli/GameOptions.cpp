@@ -1,6 +1,6 @@
-#include "GameOptions.h"
+#include "cli/GameOptions.h"
 
-#include "GameSearch.h"
+#include "gamesearch/GameSearch.h"
 
 GameChoice ParseGameOptions(const Arguments& args, Arguments& rest)
 {

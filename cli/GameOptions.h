@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Command.h"
-#include "GameFiles.h"
+#include "cli/Command.h"
+#include "gamesearch/GameFiles.h"
 
 // What "--ini FILE" or "--game DIR" named; both empty when neither was given.
 struct GameChoice

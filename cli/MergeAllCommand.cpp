@@ -1,8 +1,9 @@
-#include "AutoMerge.h"
-#include "Command.h"
-#include "FileLock.h"
-#include "GameOptions.h"
-#include "Reader.h"
+#include "automerge/AutoMerge.h"
+#include "automerge/IniScan.h"
+#include "cli/Command.h"
+#include "cli/GameOptions.h"
+#include "platform/FileLock.h"
+#include "plugin/Reader.h"
 
 void RunMergeAll(const Arguments& args, std::ostream& out)
 {

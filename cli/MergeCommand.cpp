@@ -1,7 +1,7 @@
-#include "Command.h"
-#include "FileLock.h"
-#include "Reader.h"
-#include "Writer.h"
+#include "cli/Command.h"
+#include "platform/FileLock.h"
+#include "plugin/Reader.h"
+#include "plugin/Writer.h"
 
 void RunMerge(const Arguments& args, std::ostream& out)
 {

@@ -1,5 +1,6 @@
-#include "Command.h"
-#include "GameOptions.h"
+#include "automerge/IniScan.h"
+#include "cli/Command.h"
+#include "cli/GameOptions.h"
 
 void RunPlugins(const Arguments& args, std::ostream& out)
 {

@@ -1,6 +1,6 @@
-#include "Command.h"
-#include "ListDetails.h"
-#include "Reader.h"
+#include "cli/Command.h"
+#include "lists/ListDetails.h"
+#include "plugin/Reader.h"
 
 void RunShow(const Arguments& args, std::ostream& out)
 {

@@ -1,5 +1,5 @@
-#include "Command.h"
-#include "FileError.h"
+#include "cli/Command.h"
+#include "platform/FileError.h"
 
 #include <cstring>
 #include <iostream>

@@ -2,11 +2,11 @@
 // a small master leveled-list file and a game folder whose plugins hold lists
 // and records of other kinds.
 
-#include "FileError.h"
-#include "Format.h"
-#include "LeveledListArray.h"
-#include "SaveFile.h"
-#include "Writer.h"
+#include "lists/LeveledListArray.h"
+#include "platform/FileError.h"
+#include "platform/SaveFile.h"
+#include "plugin/Format.h"
+#include "plugin/Writer.h"
 
 #include <filesystem>
 #include <iostream>

@@ -2,8 +2,8 @@
 // writer, INI and registry texts in the forms the program reads. One folder per
 // target, named after it.
 
-#include "LeveledListArray.h"
-#include "Writer.h"
+#include "lists/LeveledListArray.h"
+#include "plugin/Writer.h"
 
 #include <filesystem>
 #include <fstream>

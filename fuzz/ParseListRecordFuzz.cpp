@@ -2,11 +2,11 @@
 // data. Whatever the parser accepts, the writer writes back so that both the
 // parser and the scan of a file read the same list again.
 
-#include "LeveledListArray.h"
-#include "ListSummary.h"
-#include "Reader.h"
-#include "Require.h"
-#include "Writer.h"
+#include "fuzz/ListSummary.h"
+#include "fuzz/Require.h"
+#include "lists/LeveledListArray.h"
+#include "plugin/Reader.h"
+#include "plugin/Writer.h"
 
 #include <cstdint>
 #include <cstring>

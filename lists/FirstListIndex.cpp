@@ -1,4 +1,4 @@
-#include "FirstListIndex.h"
+#include "lists/FirstListIndex.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "LeveledListArray.h"
+#include "lists/LeveledListArray.h"
 
 void CLeveledListArray::Add(std::unique_ptr<CLeveledList> list)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FirstListIndex.h"
-#include "LeveledList.h"
+#include "lists/FirstListIndex.h"
+#include "lists/LeveledList.h"
 
 #include <cstdint>
 #include <memory>

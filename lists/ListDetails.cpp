@@ -1,4 +1,4 @@
-#include "ListDetails.h"
+#include "lists/ListDetails.h"
 
 std::string ListDetailsText(const CLeveledList& list)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LeveledList.h"
+#include "lists/LeveledList.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "FileLock.h"
+#include "platform/FileLock.h"
 
-#include "FileError.h"
-#include "InputFile.h"
+#include "platform/FileError.h"
+#include "platform/InputFile.h"
 
 #include <algorithm>
 #include <cerrno>

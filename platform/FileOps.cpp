@@ -1,7 +1,7 @@
-#include "FileOps.h"
+#include "platform/FileOps.h"
 
-#include "FileError.h"
-#include "UniqueFd.h"
+#include "platform/FileError.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>

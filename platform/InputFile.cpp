@@ -1,7 +1,7 @@
-#include "InputFile.h"
+#include "platform/InputFile.h"
 
-#include "FileError.h"
-#include "FileLock.h"
+#include "platform/FileError.h"
+#include "platform/FileLock.h"
 
 #include <cerrno>
 #include <fcntl.h>

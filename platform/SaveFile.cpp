@@ -1,6 +1,6 @@
-#include "SaveFile.h"
+#include "platform/SaveFile.h"
 
-#include "FileError.h"
+#include "platform/FileError.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileLock.h"
-#include "UniqueFd.h"
+#include "platform/FileLock.h"
+#include "platform/UniqueFd.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "TextLines.h"
+#include "platform/TextLines.h"
 
-#include "InputFile.h"
+#include "platform/InputFile.h"
 
 std::vector<std::string> SplitTextLines(std::string_view text)
 {

@@ -1,6 +1,6 @@
 #ifdef _WIN32
 
-#include "GameSearch.h"
+#include "gamesearch/GameSearch.h"
 
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN

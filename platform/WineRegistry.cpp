@@ -1,6 +1,6 @@
-#include "WineRegistry.h"
+#include "platform/WineRegistry.h"
 
-#include "Windows1252.h"
+#include "platform/Windows1252.h"
 
 #include <cctype>
 

@@ -1,8 +1,8 @@
-#include "ChunkedReader.h"
+#include "plugin/ChunkedReader.h"
 
-#include "InputFile.h"
-#include "ListScan.h"
-#include "WorkerThreads.h"
+#include "platform/InputFile.h"
+#include "plugin/ListScan.h"
+#include "plugin/WorkerThreads.h"
 
 #include <algorithm>
 #include <condition_variable>

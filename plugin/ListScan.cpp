@@ -1,8 +1,8 @@
-#include "ListScan.h"
+#include "plugin/ListScan.h"
 
-#include "Format.h"
-#include "LittleEndian.h"
-#include "Reader.h"
+#include "plugin/Format.h"
+#include "plugin/LittleEndian.h"
+#include "plugin/Reader.h"
 
 #include <algorithm>
 

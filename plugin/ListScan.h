@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Format.h"
-#include "LeveledListArray.h"
+#include "lists/LeveledListArray.h"
+#include "plugin/Format.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "PluginSequence.h"
+#include "plugin/PluginSequence.h"
 
-#include "ChunkedReader.h"
-#include "WorkerThreads.h"
+#include "plugin/ChunkedReader.h"
+#include "plugin/WorkerThreads.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,8 +1,8 @@
-#include "Reader.h"
+#include "plugin/Reader.h"
 
-#include "ChunkedReader.h"
-#include "Format.h"
-#include "LittleEndian.h"
+#include "plugin/ChunkedReader.h"
+#include "plugin/Format.h"
+#include "plugin/LittleEndian.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "WorkerThreads.h"
+#include "plugin/WorkerThreads.h"
 
 #include <algorithm>
 #include <filesystem>

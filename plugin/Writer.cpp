@@ -1,9 +1,9 @@
-#include "Writer.h"
+#include "plugin/Writer.h"
 
-#include "FileError.h"
-#include "Format.h"
-#include "LittleEndian.h"
-#include "SaveFile.h"
+#include "platform/FileError.h"
+#include "platform/SaveFile.h"
+#include "plugin/Format.h"
+#include "plugin/LittleEndian.h"
 
 #include <string>
 

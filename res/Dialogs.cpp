@@ -1,5 +1,5 @@
-#include "DialogTemplate.h"
-#include "Resource.h"
+#include "res/Resource.h"
+#include "ui/DialogTemplate.h"
 
 namespace {
 

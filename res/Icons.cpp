@@ -1,4 +1,4 @@
-#include "Icons.h"
+#include "res/Icons.h"
 
 #include <QFile>
 

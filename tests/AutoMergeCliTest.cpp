@@ -1,6 +1,6 @@
-#include "CliRun.h"
-#include "PluginBytes.h"
-#include "TempDir.h"
+#include "tests/CliRun.h"
+#include "tests/PluginBytes.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "AutoMerge.h"
-#include "FileError.h"
-#include "PluginBytes.h"
-#include "PluginPath.h"
-#include "Reader.h"
-#include "TempDir.h"
+#include "automerge/AutoMerge.h"
+#include "automerge/PluginPath.h"
+#include "platform/FileError.h"
+#include "plugin/Reader.h"
+#include "tests/PluginBytes.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "CliRun.h"
-#include "PluginBytes.h"
+#include "tests/CliRun.h"
+#include "tests/PluginBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // hash lookups). These tests run the rules step by step, exactly as written,
 // beside them over generated inputs and require identical results.
 
-#include "ListHelpers.h"
-#include "ChunkedReader.h"
-#include "ListScan.h"
-#include "PluginSequence.h"
-#include "PluginBytes.h"
-#include "Reader.h"
-#include "TempDir.h"
-#include "Writer.h"
+#include "plugin/ChunkedReader.h"
+#include "plugin/ListScan.h"
+#include "plugin/PluginSequence.h"
+#include "plugin/Reader.h"
+#include "plugin/Writer.h"
+#include "tests/ListHelpers.h"
+#include "tests/PluginBytes.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // Small pieces the fault tests share: what a folder holds, and a lock that
 // stands for another process of this program.
 
-#include "UniqueFd.h"
+#include "platform/UniqueFd.h"
 
 #include <algorithm>
 #include <fcntl.h>

@@ -2,9 +2,9 @@
 // it may not touch, another merge at the same time, and things that are not
 // plugins. Each checks the master afterwards byte for byte.
 
-#include "ChildCli.h"
-#include "FaultHelpers.h"
-#include "PluginBytes.h"
+#include "tests/ChildCli.h"
+#include "tests/FaultHelpers.h"
+#include "tests/PluginBytes.h"
 
 #include <gtest/gtest.h>
 

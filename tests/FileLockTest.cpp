@@ -1,15 +1,15 @@
 // Share modes between processes of this program: what each of them may do
 // while another reads or writes a file, and that no update is lost.
 
-#include "AutoMerge.h"
-#include "FaultHelpers.h"
-#include "FileError.h"
-#include "FileLock.h"
-#include "ListHelpers.h"
-#include "PluginBytes.h"
-#include "Reader.h"
-#include "TempDir.h"
-#include "Writer.h"
+#include "automerge/AutoMerge.h"
+#include "platform/FileError.h"
+#include "platform/FileLock.h"
+#include "plugin/Reader.h"
+#include "plugin/Writer.h"
+#include "tests/FaultHelpers.h"
+#include "tests/ListHelpers.h"
+#include "tests/PluginBytes.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 

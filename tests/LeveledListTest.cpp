@@ -1,5 +1,5 @@
-#include "ListDetails.h"
-#include "ListHelpers.h"
+#include "lists/ListDetails.h"
+#include "tests/ListHelpers.h"
 
 #include <gtest/gtest.h>
 

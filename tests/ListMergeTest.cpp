@@ -1,4 +1,4 @@
-#include "ListHelpers.h"
+#include "tests/ListHelpers.h"
 
 #include <gtest/gtest.h>
 

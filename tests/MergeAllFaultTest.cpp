@@ -1,12 +1,12 @@
 // "Merge All Loaded Plugins" when files vanish while it runs: the run stops with
 // the error naming the file, and the master is not written.
 
-#include "AutoMerge.h"
-#include "FaultHelpers.h"
-#include "FileError.h"
-#include "PluginBytes.h"
-#include "Reader.h"
-#include "TempDir.h"
+#include "automerge/AutoMerge.h"
+#include "platform/FileError.h"
+#include "plugin/Reader.h"
+#include "tests/FaultHelpers.h"
+#include "tests/PluginBytes.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "ChunkedReader.h"
-#include "FileError.h"
-#include "ListHelpers.h"
-#include "PluginBytes.h"
-#include "PluginSequence.h"
-#include "Reader.h"
-#include "TempDir.h"
+#include "platform/FileError.h"
+#include "plugin/ChunkedReader.h"
+#include "plugin/PluginSequence.h"
+#include "plugin/Reader.h"
+#include "tests/ListHelpers.h"
+#include "tests/PluginBytes.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 

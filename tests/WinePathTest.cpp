@@ -1,6 +1,6 @@
-#include "FolderLookup.h"
-#include "TempDir.h"
-#include "WineDrives.h"
+#include "gamesearch/FolderLookup.h"
+#include "gamesearch/WineDrives.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 

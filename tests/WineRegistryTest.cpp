@@ -1,7 +1,7 @@
-#include "GameSearch.h"
-#include "TempDir.h"
-#include "TextLines.h"
-#include "WineRegistry.h"
+#include "gamesearch/GameSearch.h"
+#include "platform/TextLines.h"
+#include "platform/WineRegistry.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // exclusively with the master's permissions; no planted link is followed, and a
 // new file that a killed writer left is removed by the next write.
 
-#include "FaultHelpers.h"
-#include "FileError.h"
-#include "ListHelpers.h"
-#include "Reader.h"
-#include "SaveFile.h"
-#include "TempDir.h"
-#include "Writer.h"
+#include "platform/FileError.h"
+#include "platform/SaveFile.h"
+#include "plugin/Reader.h"
+#include "plugin/Writer.h"
+#include "tests/FaultHelpers.h"
+#include "tests/ListHelpers.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 

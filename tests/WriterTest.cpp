@@ -1,9 +1,9 @@
-#include "FileError.h"
-#include "ListHelpers.h"
-#include "PluginBytes.h"
-#include "Reader.h"
-#include "TempDir.h"
-#include "Writer.h"
+#include "platform/FileError.h"
+#include "plugin/Reader.h"
+#include "plugin/Writer.h"
+#include "tests/ListHelpers.h"
+#include "tests/PluginBytes.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 

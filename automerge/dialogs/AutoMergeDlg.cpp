@@ -1,12 +1,13 @@
-#include "AutoMergeDlg.h"
+#include "automerge/dialogs/AutoMergeDlg.h"
 
-#include "AnsiText.h"
-#include "CommandHandler.h"
-#include "FileDialog.h"
-#include "GameSearch.h"
-#include "MessageBox.h"
-#include "Resource.h"
-#include "SortedListBox.h"
+#include "automerge/IniScan.h"
+#include "gamesearch/GameSearch.h"
+#include "res/Resource.h"
+#include "ui/AnsiText.h"
+#include "ui/CommandHandler.h"
+#include "ui/FileDialog.h"
+#include "ui/MessageBox.h"
+#include "ui/SortedListBox.h"
 
 #include <QFileInfo>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Dialog.h"
-#include "GameFiles.h"
+#include "gamesearch/GameFiles.h"
+#include "ui/Dialog.h"
 
 #include <optional>
 #include <string>

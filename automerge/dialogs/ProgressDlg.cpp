@@ -1,6 +1,6 @@
-#include "ProgressDlg.h"
+#include "automerge/dialogs/ProgressDlg.h"
 
-#include "Resource.h"
+#include "res/Resource.h"
 
 #include <QCloseEvent>
 

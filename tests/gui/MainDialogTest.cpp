@@ -1,14 +1,14 @@
 // The main dialog as it opens: its controls, geometry, tab order, focus, the
 // About box, and how the dialog ends.
 
-#include "AboutDlg.h"
-#include "DialogTemplate.h"
-#include "DialogUnits.h"
-#include "GuiTestMain.h"
-#include "LeveledListArray.h"
-#include "ListHelpers.h"
-#include "Resource.h"
-#include "Window.h"
+#include "app/AboutDlg.h"
+#include "lists/LeveledListArray.h"
+#include "res/Resource.h"
+#include "tests/gui/GuiTestMain.h"
+#include "tests/gui/Window.h"
+#include "tests/ListHelpers.h"
+#include "ui/DialogTemplate.h"
+#include "ui/DialogUnits.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

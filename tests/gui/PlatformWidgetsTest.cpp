@@ -1,17 +1,17 @@
 // The window's platform layer: 8-bit text, the sorted list box, dialog units,
 // file dialogs, message boxes and the command error handler.
 
-#include "AnsiText.h"
-#include "CommandHandler.h"
-#include "DialogUnits.h"
-#include "FileDialog.h"
-#include "FileError.h"
-#include "GuiTestMain.h"
-#include "MessageBox.h"
-#include "ModalScript.h"
-#include "SortedListBox.h"
-#include "TempDir.h"
-#include "WaitCursor.h"
+#include "platform/FileError.h"
+#include "tests/gui/GuiTestMain.h"
+#include "tests/gui/ModalScript.h"
+#include "tests/TempDir.h"
+#include "ui/AnsiText.h"
+#include "ui/CommandHandler.h"
+#include "ui/DialogUnits.h"
+#include "ui/FileDialog.h"
+#include "ui/MessageBox.h"
+#include "ui/SortedListBox.h"
+#include "ui/WaitCursor.h"
 
 #include <QFontMetrics>
 

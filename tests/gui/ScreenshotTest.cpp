@@ -1,9 +1,9 @@
 // Pictures of the main dialog, filled from the bundled examples, and of the
 // About box, saved under the build folder for people to look at.
 
-#include "AboutDlg.h"
-#include "GuiTestMain.h"
-#include "Window.h"
+#include "app/AboutDlg.h"
+#include "tests/gui/GuiTestMain.h"
+#include "tests/gui/Window.h"
 
 #include <QDir>
 

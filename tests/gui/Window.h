@@ -2,9 +2,9 @@
 
 // The main dialog shown for one test, with its controls found by their ids.
 
-#include "MergeDlg.h"
-#include "ModalScript.h"
-#include "SortedListBox.h"
+#include "app/MergeDlg.h"
+#include "tests/gui/ModalScript.h"
+#include "ui/SortedListBox.h"
 
 #include <QLabel>
 #include <QLineEdit>

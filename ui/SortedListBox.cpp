@@ -1,6 +1,6 @@
-#include "SortedListBox.h"
+#include "ui/SortedListBox.h"
 
-#include "AnsiText.h"
+#include "ui/AnsiText.h"
 
 SortedListBox::SortedListBox(QWidget* parent) : QListWidget(parent)
 {

@@ -1,8 +1,6 @@
-#include "GameFiles.h"
+#include "gamesearch/GameFiles.h"
 
-#include "FolderLookup.h"
-#include "IniScan.h"
-#include "TextLines.h"
+#include "gamesearch/FolderLookup.h"
 
 #include <filesystem>
 
@@ -29,9 +27,4 @@ GameFiles GameFilesBesideIni(const std::string& iniPath)
     if (folder.empty())
         folder = std::filesystem::current_path();
     return {iniPath, FoundOrNamed(folder.string(), "Data Files")};
-}
-
-std::vector<std::string> ReadLoadedPlugins(const std::string& iniPath)
-{
-    return ScanGameFiles(ReadTextLines(iniPath));
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 // Where the game keeps what the automatic merge reads: its INI file and its
 // plugin folder. Both are found whatever their case on disk; one that is missing
@@ -17,6 +16,3 @@ GameFiles GameFilesInFolder(const std::string& gameFolder);
 
 // That INI file, with "Data Files" beside it.
 GameFiles GameFilesBesideIni(const std::string& iniPath);
-
-// The plugins that the INI file names, in its order. Raises FileError when it cannot be read.
-std::vector<std::string> ReadLoadedPlugins(const std::string& iniPath);

@@ -1,6 +1,6 @@
-#include "AnsiText.h"
+#include "ui/AnsiText.h"
 
-#include "Windows1252.h"
+#include "platform/Windows1252.h"
 
 #include <QFile>
 

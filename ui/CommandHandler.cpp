@@ -1,7 +1,7 @@
-#include "CommandHandler.h"
+#include "ui/CommandHandler.h"
 
-#include "FileError.h"
-#include "MessageBox.h"
+#include "platform/FileError.h"
+#include "ui/MessageBox.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "GameSearch.h"
+#include "gamesearch/GameSearch.h"
 
 #include <array>
 

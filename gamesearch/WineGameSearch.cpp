@@ -1,9 +1,9 @@
-#include "GameSearch.h"
+#include "gamesearch/GameSearch.h"
 
-#include "SteamLibraries.h"
-#include "TextLines.h"
-#include "WineDrives.h"
-#include "WineRegistry.h"
+#include "gamesearch/SteamLibraries.h"
+#include "gamesearch/WineDrives.h"
+#include "platform/TextLines.h"
+#include "platform/WineRegistry.h"
 
 #include <cstdlib>
 #include <filesystem>

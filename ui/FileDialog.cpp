@@ -1,6 +1,6 @@
-#include "FileDialog.h"
+#include "ui/FileDialog.h"
 
-#include "AnsiText.h"
+#include "ui/AnsiText.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
-#include "SteamLibraries.h"
+#include "gamesearch/SteamLibraries.h"
 
-#include "TextLines.h"
+#include "platform/TextLines.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,10 +1,10 @@
-#include "Dialog.h"
+#include "ui/Dialog.h"
 
-#include "AnsiText.h"
-#include "DialogUnits.h"
-#include "Icons.h"
-#include "Resource.h"
-#include "SortedListBox.h"
+#include "res/Icons.h"
+#include "res/Resource.h"
+#include "ui/AnsiText.h"
+#include "ui/DialogUnits.h"
+#include "ui/SortedListBox.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

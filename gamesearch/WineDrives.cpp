@@ -1,6 +1,6 @@
-#include "WineDrives.h"
+#include "gamesearch/WineDrives.h"
 
-#include "FolderLookup.h"
+#include "gamesearch/FolderLookup.h"
 
 #include <cctype>
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "FolderLookup.h"
+#include "gamesearch/FolderLookup.h"
 
-#include "Windows1252.h"
+#include "platform/Windows1252.h"
 
 #include <filesystem>
 
