@@ -1,6 +1,7 @@
 #include "app/MergeDlg.h"
 
 #include "app/AboutDlg.h"
+#include "res/Dialogs.h"
 #include "res/Icons.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
@@ -43,7 +44,7 @@ const Route kMessageMap[] = {
 
 } // namespace
 
-CMergeDlg::CMergeDlg(QWidget* parent) : CDialog(IDD_MERGE_DIALOG, parent), m_hIcon(LoadIconResource(IDR_MAINFRAME))
+CMergeDlg::CMergeDlg(QWidget* parent) : CDialog(LoadDialogTemplate(IDD_MERGE_DIALOG), parent), m_hIcon(LoadIconResource(IDR_MAINFRAME))
 {
     ConnectMessageMap();
 }

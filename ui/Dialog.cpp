@@ -1,12 +1,11 @@
 #include "ui/Dialog.h"
 
-#include "res/Icons.h"
-#include "res/Resource.h"
 #include "ui/AnsiText.h"
 #include "ui/DialogUnits.h"
 #include "ui/SortedListBox.h"
 
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +14,8 @@
 
 namespace {
 
-QWidget* MakeControl(const ControlTemplate& c, const DialogUnits& units, QWidget* parent)
+QWidget* MakeControl(const ControlTemplate& c, const DialogTemplate& dialog, const DialogUnits& units,
+                     QWidget* parent)
 {
     const QString text = QString::fromLatin1(c.text);
     QWidget* widget = nullptr;
@@ -53,7 +53,8 @@ QWidget* MakeControl(const ControlTemplate& c, const DialogUnits& units, QWidget
         if (c.styles & kIcon) {
             const QRect box = units.Rect(c.x, c.y, c.cx, c.cy);
             const int side = std::min(box.width(), box.height());
-            label->setPixmap(LoadIconResource(c.resource).pixmap(side, side));
+            if (dialog.icons)
+                label->setPixmap(dialog.icons(c.resource).pixmap(side, side));
         } else {
             label->setText(text);
             label->setTextFormat(Qt::PlainText);
@@ -158,10 +159,9 @@ void DataExchange::Control(int id, QProgressBar*& member)
         member = qobject_cast<QProgressBar*>(m_dialog.GetDlgItem(id));
 }
 
-CDialog::CDialog(int templateId, QWidget* parent) : QDialog(parent)
+CDialog::CDialog(const DialogTemplate& dialog, QWidget* parent) : QDialog(parent)
 {
-    if (const DialogTemplate* dialog = FindDialogTemplate(templateId))
-        Build(*dialog);
+    Build(dialog);
 }
 
 void CDialog::Build(const DialogTemplate& dialog)
@@ -178,11 +178,11 @@ void CDialog::Build(const DialogTemplate& dialog)
 
     QWidget* previous = nullptr;
     for (const ControlTemplate& c : dialog.controls) {
-        QWidget* widget = MakeControl(c, units, this);
+        QWidget* widget = MakeControl(c, dialog, units, this);
         // A group box is drawn around the controls, never over them.
         if (c.styles & kGroupBox)
             widget->lower();
-        if (c.id != IDC_STATIC)
+        if (c.id != kIdStatic)
             m_controls.emplace(c.id, widget);
         if (c.styles & kTabStop) {
             if (previous)
@@ -191,10 +191,10 @@ void CDialog::Build(const DialogTemplate& dialog)
                 m_firstTabStop = widget;
             previous = widget;
         }
-        if (c.id == IDOK)
+        if (c.id == kIdOk)
             if (auto* button = qobject_cast<QPushButton*>(widget))
                 connect(button, &QPushButton::clicked, this, [this] { OnOK(); });
-        if (c.id == IDCANCEL)
+        if (c.id == kIdCancel)
             if (auto* button = qobject_cast<QPushButton*>(widget))
                 connect(button, &QPushButton::clicked, this, [this] { OnCancel(); });
     }

@@ -37,7 +37,7 @@ private:
 class CDialog : public QDialog
 {
 public:
-    CDialog(int templateId, QWidget* parent);
+    CDialog(const DialogTemplate& dialog, QWidget* parent);
 
     int DoModal();
     // Initialises the dialog (OnInitDialog) without showing it, for a modeless

@@ -3,8 +3,16 @@
 #include <cstdint>
 #include <vector>
 
+class QIcon;
+
 // A dialog described as data: its controls with ids, texts, styles and geometry
 // in dialog units, in tab order.
+
+// The ids a dialog gives a meaning of its own, as Windows does: its OK and
+// Cancel buttons end it, and controls of the static id are never looked up.
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
+constexpr int kIdStatic = -1;
 
 enum class ControlClass { Button, Edit, ListBox, Static, ProgressBar };
 
@@ -45,9 +53,9 @@ enum Style : std::uint32_t {
 struct ControlTemplate
 {
     int id;
-    const char* name;  // the id's name, or null for id -1
+    const char* name;  // the id's name, or null for kIdStatic
     ControlClass kind;
-    const char* text;  // for an icon static: empty; the icon is `resource`
+    const char* text;  // for an icon static: empty; the icon is `resource`, found by the dialog's `icons`
     std::uint32_t styles;
     int x, y, cx, cy;
     int resource = 0;
@@ -62,7 +70,6 @@ struct DialogTemplate
     int pointSize;
     std::uint32_t styles;
     std::vector<ControlTemplate> controls;  // in tab order
+    // The icons its icon statics show, by resource id; none without it.
+    QIcon (*icons)(int resource) = nullptr;
 };
-
-// The template of dialog `id`, or null when the program has none.
-const DialogTemplate* FindDialogTemplate(int id);

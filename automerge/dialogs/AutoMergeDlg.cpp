@@ -2,6 +2,7 @@
 
 #include "automerge/IniScan.h"
 #include "gamesearch/GameSearch.h"
+#include "res/Dialogs.h"
 #include "res/Resource.h"
 #include "ui/AnsiText.h"
 #include "ui/CommandHandler.h"
@@ -19,7 +20,7 @@ const FileDialogOptions kGameDialog{FileDialogOptions::Kind::Open, "", "Morrowin
 
 } // namespace
 
-CAutoMergeDlg::CAutoMergeDlg(QWidget* parent) : CDialog(IDD_AUTOMERGE_DIALOG, parent)
+CAutoMergeDlg::CAutoMergeDlg(QWidget* parent) : CDialog(LoadDialogTemplate(IDD_AUTOMERGE_DIALOG), parent)
 {
     // "Merge All Plugins!" is not the OK button, but confirms as OK would.
     if (auto* confirm = qobject_cast<QPushButton*>(GetDlgItem(IDC_MERGE_ALL)))

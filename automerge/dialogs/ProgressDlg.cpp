@@ -1,10 +1,11 @@
 #include "automerge/dialogs/ProgressDlg.h"
 
+#include "res/Dialogs.h"
 #include "res/Resource.h"
 
 #include <QCloseEvent>
 
-CProgressDlg::CProgressDlg(QWidget* parent) : CDialog(IDD_PROGRESS_DIALOG, parent) {}
+CProgressDlg::CProgressDlg(QWidget* parent) : CDialog(LoadDialogTemplate(IDD_PROGRESS_DIALOG), parent) {}
 
 CProgressDlg::~CProgressDlg() = default;
 
