@@ -3,6 +3,8 @@
 #include "res/Dialogs.h"
 #include "res/Resource.h"
 
+using namespace quenbrook;
+
 CAboutDlg::CAboutDlg(QWidget* parent) : CDialog(LoadDialogTemplate(IDD_ABOUTBOX), parent) {}
 
 CAboutDlg::~CAboutDlg() = default;

@@ -2,7 +2,7 @@
 
 #include "ui/Dialog.h"
 
-class CAboutDlg : public CDialog
+class CAboutDlg : public quenbrook::CDialog
 {
 public:
     explicit CAboutDlg(QWidget* parent = nullptr);

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 
+using namespace quenbrook;
+
 bool CMergeApp::InitInstance()
 {
     QApplication::setApplicationName(kApplicationTitle);

@@ -15,9 +15,9 @@
 #ifdef Q_OS_WIN
 #define NOMINMAX
 #include <windows.h>
-// Ours is the program's string table, not the system's.
-#undef LoadString
 #endif
+
+using namespace quenbrook;
 
 namespace {
 
@@ -100,7 +100,7 @@ void CMergeDlg::ShowLists(SortedListBox& list, const CLeveledListArray& lists, s
 // Windows keeps the system menu; the About item goes there.
 void CMergeDlg::AddAboutCommand()
 {
-    const std::string about = LoadString(IDS_ABOUTBOX);
+    const std::string about = LoadStringResource(IDS_ABOUTBOX);
     if (about.empty())
         return;
     HMENU menu = ::GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE);
@@ -127,7 +127,7 @@ bool CMergeDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr*
 // context menu and on F1 instead.
 void CMergeDlg::AddAboutCommand()
 {
-    const std::string about = LoadString(IDS_ABOUTBOX);
+    const std::string about = LoadStringResource(IDS_ABOUTBOX);
     if (about.empty())
         return;
     auto* action = new QAction(DecodeAnsi(about), this);

@@ -10,11 +10,13 @@
 #include <memory>
 #include <string>
 
+namespace quenbrook {
 class SortedListBox;
+}
 
 // The main window: the master leveled-list file in the upper half, the plugin
 // to merge into it in the lower half, and every command between them.
-class CMergeDlg : public CDialog
+class CMergeDlg : public quenbrook::CDialog
 {
 public:
     explicit CMergeDlg(QWidget* parent = nullptr);
@@ -29,14 +31,14 @@ public:
     bool m_bNewMaster = false;
     std::string m_strMasterPath;
     std::string m_strMergePath;
-    SortedListBox* m_listMaster = nullptr;
-    SortedListBox* m_listMerge = nullptr;
+    quenbrook::SortedListBox* m_listMaster = nullptr;
+    quenbrook::SortedListBox* m_listMerge = nullptr;
     std::string m_strMasterCount;
     std::string m_strMergeCount;
 
     // Refills one side's list box and count text (the count reaches its static
     // only with the next transfer to the controls).
-    void ShowLists(SortedListBox& list, const CLeveledListArray& lists, std::string& count);
+    void ShowLists(quenbrook::SortedListBox& list, const CLeveledListArray& lists, std::string& count);
 
     // The commands, in the order the window connects them.
     void OnBnClickedMerge();
@@ -49,7 +51,7 @@ public:
     void OnBnClickedMergeAll();
 
 protected:
-    void DoDataExchange(DataExchange& dx) override;
+    void DoDataExchange(quenbrook::DataExchange& dx) override;
     bool OnInitDialog() override;
 #ifdef Q_OS_WIN
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -62,7 +64,7 @@ private:
         std::string& file;
         std::string& path;
         std::unique_ptr<CLeveledListArray>& lists;
-        SortedListBox* listBox;
+        quenbrook::SortedListBox* listBox;
         std::string& count;
     };
     Side MasterSide() { return {m_strMasterFile, m_strMasterPath, m_pMasterLists, m_listMaster, m_strMasterCount}; }
@@ -70,18 +72,18 @@ private:
 
     // Runs the side's open dialog and reads the chosen file into the side;
     // false when the dialog was cancelled.
-    bool Browse(const FileDialogOptions& options, Side side, FileIdentity* asRead = nullptr);
+    bool Browse(const quenbrook::FileDialogOptions& options, Side side, quenbrook::FileIdentity* asRead = nullptr);
     // The master file locked for a command that replaces it, refused when it is
     // no longer the file the window read, created or last wrote: an update by
     // another program must not be lost to a write from stale lists.
-    FileLock LockMasterForWriting() const;
+    quenbrook::FileLock LockMasterForWriting() const;
     void ConnectMessageMap();
     void AddAboutCommand();
     void OnAbout();
-    void ShowListDetails(const SortedListBox* list, const CLeveledListArray* lists);
+    void ShowListDetails(const quenbrook::SortedListBox* list, const CLeveledListArray* lists);
     // A merge works on a copy, so that the master lists change only with a complete read-back.
     static std::unique_ptr<CLeveledListArray> CopyLists(const CLeveledListArray& lists);
 
     // The master file as the window last read, created or wrote it.
-    FileIdentity m_masterAsRead;
+    quenbrook::FileIdentity m_masterAsRead;
 };

@@ -6,6 +6,8 @@
 #include "ui/MessageBox.h"
 #include "ui/SortedListBox.h"
 
+using namespace quenbrook;
+
 void CMergeDlg::OnLbnDblclkMasterLists() { ShowListDetails(m_listMaster, m_pMasterLists.get()); }
 
 void CMergeDlg::OnLbnDblclkMergeLists() { ShowListDetails(m_listMerge, m_pMergeLists.get()); }

@@ -1,6 +1,5 @@
 // The file choices: "Browse" on either side, "Create New" and "Update".
 
-#include "app/FileChoices.h"
 #include "app/MergeDlg.h"
 #include "platform/FileError.h"
 #include "platform/FileOps.h"
@@ -9,10 +8,16 @@
 #include "ui/SortedListBox.h"
 #include "ui/WaitCursor.h"
 
+using namespace quenbrook;
+
+namespace {
+
 // Qt's dialog has no read-only check box, so the two open dialogs differ in nothing.
 const FileDialogOptions kMasterOpenDialog{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false};
 const FileDialogOptions kMergeOpenDialog{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false};
 const FileDialogOptions kCreateNewDialog{FileDialogOptions::Kind::Save, "esp", "", false, true};
+
+} // namespace
 
 bool CMergeDlg::Browse(const FileDialogOptions& options, Side side, FileIdentity* asRead)
 {

@@ -7,6 +7,8 @@
 #include "ui/MessageBox.h"
 #include "ui/WaitCursor.h"
 
+using namespace quenbrook;
+
 std::unique_ptr<CLeveledListArray> CMergeDlg::CopyLists(const CLeveledListArray& lists)
 {
     auto copy = std::make_unique<CLeveledListArray>();

@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QProgressBar>
 
+using namespace quenbrook;
+
 void CMergeDlg::OnBnClickedMergeAll()
 {
     if (m_strMasterFile.empty()) {

@@ -6,6 +6,8 @@
 
 #include <exception>
 
+namespace quenbrook {
+
 AutoMergeCounts MergeAllPlugins(std::unique_ptr<CLeveledListArray>& master, const std::string& masterPath,
                                 const std::string& dataFolder, const std::vector<std::string>& names,
                                 std::unique_ptr<CLeveledListArray>& pluginLists, const AutoMergeOptions& options)
@@ -53,3 +55,5 @@ AutoMergeCounts MergeAllPlugins(std::unique_ptr<CLeveledListArray>& master, cons
     master = std::move(readBack);
     return counts;
 }
+
+} // namespace quenbrook

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace quenbrook {
+
 struct AutoMergeCounts
 {
     int pluginsChecked = 0;  // every name, duplicates included
@@ -53,3 +55,5 @@ struct AutoMergeOptions
 AutoMergeCounts MergeAllPlugins(std::unique_ptr<CLeveledListArray>& master, const std::string& masterPath,
                                 const std::string& dataFolder, const std::vector<std::string>& names,
                                 std::unique_ptr<CLeveledListArray>& pluginLists, const AutoMergeOptions& options = {});
+
+} // namespace quenbrook

@@ -2,6 +2,8 @@
 
 #include "platform/TextLines.h"
 
+namespace quenbrook {
+
 namespace {
 
 bool Contains(const std::string& line, const char* text)
@@ -35,3 +37,5 @@ std::vector<std::string> ReadLoadedPlugins(const std::string& iniPath)
 {
     return ScanGameFiles(ReadTextLines(iniPath));
 }
+
+} // namespace quenbrook

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace quenbrook {
+
 // The plugins (".esp") the game loads, from the lines of its INI file: the names
 // of the "GameFile" lines that follow each "[Game Files]" line, in file order,
 // duplicates kept. A name is everything after the line's first "=" (the whole
@@ -13,3 +15,5 @@ std::vector<std::string> ScanGameFiles(std::span<const std::string> lines);
 
 // The plugins that the INI file names, in its order. Raises FileError when it cannot be read.
 std::vector<std::string> ReadLoadedPlugins(const std::string& iniPath);
+
+} // namespace quenbrook

@@ -5,6 +5,8 @@
 
 #include <cctype>
 
+namespace quenbrook {
+
 namespace {
 
 // Why the name would not stay inside its folder, or empty text when it would.
@@ -42,3 +44,5 @@ std::string PluginPath(const std::string& dataFolder, const std::string& name)
     }
     return FindWindowsName(dataFolder, name).value_or(dataFolder + "/" + name);
 }
+
+} // namespace quenbrook

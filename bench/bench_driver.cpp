@@ -23,6 +23,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace quenbrook;
+
 extern char** environ;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -15,6 +15,8 @@
 #include <iostream>
 #include <vector>
 
+using namespace quenbrook;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -1,5 +1,6 @@
 #include "lists/LeveledListArray.h"
 #include "platform/SaveFile.h"
+#include "plugin/ListScan.h"
 #include "plugin/Reader.h"
 #include "plugin/Writer.h"
 
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <random>
 #include <vector>
+
+using namespace quenbrook;
 
 namespace {
 

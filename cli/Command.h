@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace quenbrook {
+
 using Arguments = std::vector<std::string>;
 
 // Wrong use of the command line; main prints the usage and exits with 2.
@@ -34,3 +36,5 @@ void RunMerge(const Arguments& args, std::ostream& out);
 void RunMergeAll(const Arguments& args, std::ostream& out);
 void RunPlugins(const Arguments& args, std::ostream& out);
 void RunShow(const Arguments& args, std::ostream& out);
+
+} // namespace quenbrook

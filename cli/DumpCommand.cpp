@@ -2,6 +2,8 @@
 #include "cli/Json.h"
 #include "plugin/Reader.h"
 
+namespace quenbrook {
+
 void RunDump(const Arguments& args, std::ostream& out)
 {
     if (args.size() != 1)
@@ -24,3 +26,5 @@ void RunDump(const Arguments& args, std::ostream& out)
     }
     out << "]}\n";
 }
+
+} // namespace quenbrook

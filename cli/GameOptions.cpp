@@ -2,6 +2,8 @@
 
 #include "gamesearch/GameSearch.h"
 
+namespace quenbrook {
+
 GameChoice ParseGameOptions(const Arguments& args, Arguments& rest)
 {
     GameChoice choice;
@@ -35,3 +37,5 @@ GameFiles ChosenGame(const GameChoice& choice)
         throw CommandError(search.Describe());
     return GameFilesInFolder(search.folder);
 }
+
+} // namespace quenbrook

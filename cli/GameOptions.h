@@ -3,6 +3,8 @@
 #include "cli/Command.h"
 #include "gamesearch/GameFiles.h"
 
+namespace quenbrook {
+
 // What "--ini FILE" or "--game DIR" named; both empty when neither was given.
 struct GameChoice
 {
@@ -16,3 +18,5 @@ GameChoice ParseGameOptions(const Arguments& args, Arguments& rest);
 // The game chosen, or else the one found on this system. Raises CommandError,
 // describing what was looked at, when no game is found.
 GameFiles ChosenGame(const GameChoice& choice);
+
+} // namespace quenbrook

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace quenbrook {
+
 std::string JsonString(std::string_view bytes)
 {
     std::string out;
@@ -26,3 +28,5 @@ std::string JsonString(std::string_view bytes)
     out += '"';
     return out;
 }
+
+} // namespace quenbrook

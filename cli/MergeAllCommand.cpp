@@ -5,6 +5,8 @@
 #include "platform/FileLock.h"
 #include "plugin/Reader.h"
 
+namespace quenbrook {
+
 void RunMergeAll(const Arguments& args, std::ostream& out)
 {
     Arguments rest;
@@ -25,3 +27,5 @@ void RunMergeAll(const Arguments& args, std::ostream& out)
     out << counts.pluginsChecked << " plugins checked, " << counts.listsAdded << " lists added\n"
         << masterPath << ": " << master->GetCount() << " leveled lists\n";
 }
+
+} // namespace quenbrook

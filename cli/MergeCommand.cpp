@@ -3,6 +3,8 @@
 #include "plugin/Reader.h"
 #include "plugin/Writer.h"
 
+namespace quenbrook {
+
 void RunMerge(const Arguments& args, std::ostream& out)
 {
     bool create = false;
@@ -45,3 +47,5 @@ void RunMerge(const Arguments& args, std::ostream& out)
     out << "Total: " << totalMerged << " lists merged, " << totalAdded << " lists added\n"
         << masterPath << ": " << readBack.GetCount() << " leveled lists\n";
 }
+
+} // namespace quenbrook

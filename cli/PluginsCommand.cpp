@@ -2,6 +2,8 @@
 #include "cli/Command.h"
 #include "cli/GameOptions.h"
 
+namespace quenbrook {
+
 void RunPlugins(const Arguments& args, std::ostream& out)
 {
     Arguments rest;
@@ -13,3 +15,5 @@ void RunPlugins(const Arguments& args, std::ostream& out)
         out << '\n';
     }
 }
+
+} // namespace quenbrook

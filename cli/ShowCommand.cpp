@@ -2,6 +2,8 @@
 #include "lists/ListDetails.h"
 #include "plugin/Reader.h"
 
+namespace quenbrook {
+
 void RunShow(const Arguments& args, std::ostream& out)
 {
     if (args.size() != 2)
@@ -13,3 +15,5 @@ void RunShow(const Arguments& args, std::ostream& out)
         throw CommandError("No leveled list named \"" + args[1] + "\" in " + args[0] + ".");
     out << ListDetailsText(*list) << '\n';
 }
+
+} // namespace quenbrook

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iostream>
 
+using namespace quenbrook;
+
 namespace {
 
 const Command kCommands[] = {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace quenbrook;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace quenbrook;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -5,12 +5,16 @@
 #include "fuzz/ListSummary.h"
 #include "fuzz/Require.h"
 #include "lists/LeveledListArray.h"
+#include "plugin/ListRecord.h"
+#include "plugin/ListScan.h"
 #include "plugin/Reader.h"
 #include "plugin/Writer.h"
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
+
+using namespace quenbrook;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -4,11 +4,14 @@
 #include "fuzz/ListSummary.h"
 #include "fuzz/Require.h"
 #include "lists/LeveledListArray.h"
+#include "plugin/ListScan.h"
 #include "plugin/Reader.h"
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
+
+using namespace quenbrook;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+namespace quenbrook {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -93,3 +95,5 @@ std::optional<std::string> FindWindowsName(const std::string& folder, std::strin
         return Join(folder, name);
     return FindInFolder(folder, Windows1252ToUtf8(name));
 }
+
+} // namespace quenbrook

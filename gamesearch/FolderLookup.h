@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace quenbrook {
+
 // Windows finds a file whatever the case of its name; Linux does not. These look a
 // name up in a folder the way Windows would, for files of a game run under Wine.
 
@@ -20,3 +22,5 @@ std::optional<std::string> FindWindowsName(const std::string& folder, std::strin
 // The name with letter case folded, for the letters of Windows-1252 (ASCII and the
 // Latin letters above it). A name that is not UTF-8 is read as Windows-1252.
 std::string FoldCase(std::string_view name);
+
+} // namespace quenbrook

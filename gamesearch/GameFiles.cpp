@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+namespace quenbrook {
+
 namespace {
 
 std::string FoundOrNamed(const std::string& folder, const std::string& name)
@@ -28,3 +30,5 @@ GameFiles GameFilesBesideIni(const std::string& iniPath)
         folder = std::filesystem::current_path();
     return {iniPath, FoundOrNamed(folder.string(), "Data Files")};
 }
+
+} // namespace quenbrook

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace quenbrook {
+
 const std::vector<RegistryPlace>& GameRegistryPlaces()
 {
     static const std::vector<RegistryPlace> places{
@@ -71,3 +73,5 @@ GameSearch FindGame()
     return FindGameInWine(WinePlaces::FromEnvironment());
 #endif
 }
+
+} // namespace quenbrook

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace quenbrook {
+
 // Finding the game's install folder where its installers leave it in the
 // registry: the real one on Windows, a Wine prefix's system.reg elsewhere.
 
@@ -66,3 +68,5 @@ void SearchRegistry(const std::function<RegistryRead(const std::string& key, con
 
 // The key as the 32-bit view of a 64-bit registry holds it: below Software\Wow6432Node.
 std::string Wow6432Key(const std::string& key);
+
+} // namespace quenbrook

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <optional>
 
+namespace quenbrook {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -86,3 +88,5 @@ std::vector<std::string> SteamLibraryFolders(const std::string& home)
     }
     return folders;
 }
+
+} // namespace quenbrook

@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+namespace quenbrook {
+
 // The library folders that Steam's libraryfolders.vdf lists ("path" entries, or
 // numbered entries in older files), from its lines, in file order, with the
 // file's escapes decoded.
@@ -16,3 +18,5 @@ std::vector<std::string> SteamLibraryFolders(const std::string& home);
 
 // The places SteamLibraryFolders looks for Steam, for messages.
 std::vector<std::string> SteamRoots(const std::string& home);
+
+} // namespace quenbrook

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <vector>
 
+namespace quenbrook {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -79,3 +81,5 @@ std::optional<std::string> WindowsPathInPrefix(const std::string& prefix, std::s
     }
     return folder;
 }
+
+} // namespace quenbrook

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace quenbrook {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -91,3 +93,5 @@ GameSearch FindGameInWine(const WinePlaces& places)
             return search;
     return search;
 }
+
+} // namespace quenbrook

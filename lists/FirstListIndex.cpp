@@ -5,6 +5,8 @@
 #include <functional>
 #include <utility>
 
+namespace quenbrook {
+
 std::size_t FirstListIndex::Hash(std::string_view name, std::int32_t creature)
 {
     return std::hash<std::string_view>{}(name) ^ static_cast<std::size_t>(creature);
@@ -51,3 +53,5 @@ CLeveledList* FirstListIndex::Find(std::string_view name, std::int32_t creature)
         return nullptr;
     return m_slots[Probe(Hash(name, creature), name, creature)].list;
 }
+
+} // namespace quenbrook

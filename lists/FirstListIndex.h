@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quenbrook {
+
 // The first list of each name and kind among those added, found by both. One
 // flat table of hashes beside the lists they lead to, so that a lookup costs a
 // probe or two and a look at the list itself. The lists must outlive the index
@@ -34,3 +36,5 @@ private:
     std::vector<Slot> m_slots;  // a power of two in size, never more than half full
     std::size_t m_count = 0;
 };
+
+} // namespace quenbrook

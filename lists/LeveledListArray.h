@@ -28,6 +28,6 @@ private:
     std::vector<std::unique_ptr<CLeveledList>> m_lists;
     // The first list of each name and kind. Lists are only appended, so the
     // first match never changes once it exists.
-    mutable FirstListIndex m_first;
+    mutable quenbrook::FirstListIndex m_first;
     mutable bool m_indexed = false;
 };

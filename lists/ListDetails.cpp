@@ -1,5 +1,7 @@
 #include "lists/ListDetails.h"
 
+namespace quenbrook {
+
 std::string ListDetailsText(const CLeveledList& list)
 {
     std::string text = list.m_strName;
@@ -20,3 +22,5 @@ std::string ListDetailsText(const CLeveledList& list)
     }
     return text;
 }
+
+} // namespace quenbrook

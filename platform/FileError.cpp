@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
+namespace quenbrook {
+
 namespace {
 
 std::string Describe(FileError::Cause cause, const std::string& path, const std::string& detail)
@@ -64,3 +66,5 @@ std::string FullPath(const std::string& path)
     auto full = std::filesystem::absolute(path, ec);
     return ec ? path : full.lexically_normal().string();
 }
+
+} // namespace quenbrook

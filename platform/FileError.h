@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace quenbrook {
+
 // A failed file operation: its cause and the full path of the file concerned.
 // what() is the text shown to the user.
 class FileError : public std::runtime_error
@@ -40,3 +42,5 @@ private:
 // `path` made absolute against the current folder, without resolving links,
 // so that messages name the file the user chose.
 std::string FullPath(const std::string& path);
+
+} // namespace quenbrook

@@ -10,6 +10,8 @@
 #include <sys/file.h>
 #include <vector>
 
+namespace quenbrook {
+
 namespace fs = std::filesystem;
 
 struct FileLock::State
@@ -186,3 +188,5 @@ void MoveLockTo(FileLock& lock, UniqueFd lockedFd)
     lock.m_state->fd = std::move(lockedFd);
     lock.m_state->identity = written;
 }
+
+} // namespace quenbrook

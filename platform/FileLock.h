@@ -7,6 +7,8 @@
 #include <string>
 #include <sys/stat.h>
 
+namespace quenbrook {
+
 // Which version of a file a path holds: the file itself (device and inode,
 // which every replacing rename changes), its size and its last-write time.
 struct FileIdentity
@@ -79,3 +81,5 @@ void LockForReading(int fd, const struct stat& st, const std::string& fullPath);
 // For the writer: `lockedFd`, an open and exclusively locked descriptor of the
 // file now at the lock's path, becomes the lock, and the old file's lock is let go.
 void MoveLockTo(FileLock& lock, UniqueFd lockedFd);
+
+} // namespace quenbrook

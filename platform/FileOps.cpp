@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace quenbrook {
+
 namespace {
 
 UniqueFd OpenRegular(const std::string& path, int flags, const std::string& full)
@@ -65,3 +67,5 @@ void TouchFile(const std::string& path)
     }
     Close(fd, full);
 }
+
+} // namespace quenbrook

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace quenbrook {
+
 UniqueFd OpenRegularFile(const std::string& path, const std::string& fullPath, struct stat& st)
 {
     // Non-blocking so that a FIFO given by mistake fails instead of hanging.
@@ -85,3 +87,5 @@ FileBytes ReadWholeFile(const std::string& path)
     bytes.size = file.Read({bytes.data.get(), bytes.size + 1});
     return bytes;
 }
+
+} // namespace quenbrook

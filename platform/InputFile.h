@@ -9,6 +9,8 @@
 #include <string>
 #include <sys/stat.h>
 
+namespace quenbrook {
+
 // A regular file opened for reading. Every failure raises FileError with the
 // file's full path: it cannot be opened, is not a regular file, another process
 // is writing it (see FileLock), or its size changes while it is read.
@@ -48,3 +50,5 @@ struct FileBytes
 };
 
 FileBytes ReadWholeFile(const std::string& path);
+
+} // namespace quenbrook

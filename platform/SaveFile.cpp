@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace quenbrook {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -214,3 +216,5 @@ void SaveFile::Commit()
     if (dir)
         ::fsync(dir.Get());
 }
+
+} // namespace quenbrook

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace quenbrook {
+
 class FileError;
 
 // Replaces a file whole, atomically: everything is written to a new file beside
@@ -54,3 +56,5 @@ private:
     std::vector<std::uint8_t> m_pending;
     std::uint64_t m_pendingAt = 0;
 };
+
+} // namespace quenbrook

@@ -2,6 +2,8 @@
 
 #include "platform/InputFile.h"
 
+namespace quenbrook {
+
 std::vector<std::string> SplitTextLines(std::string_view text)
 {
     std::vector<std::string> lines;
@@ -24,3 +26,5 @@ std::vector<std::string> ReadTextLines(const std::string& path)
     FileBytes file = ReadWholeFile(path);
     return SplitTextLines({reinterpret_cast<const char*>(file.data.get()), file.size});
 }
+
+} // namespace quenbrook

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+namespace quenbrook {
+
 // Owns one open file descriptor.
 class UniqueFd
 {
@@ -43,3 +45,5 @@ public:
 private:
     int m_fd = -1;
 };
+
+} // namespace quenbrook

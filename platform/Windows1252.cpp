@@ -1,5 +1,7 @@
 #include "platform/Windows1252.h"
 
+namespace quenbrook {
+
 namespace {
 
 // Bytes 0x80 to 0x9F; the rest of the upper half is Latin-1 as it stands.
@@ -85,3 +87,5 @@ bool IsValidUtf8(std::string_view text)
     }
     return true;
 }
+
+} // namespace quenbrook

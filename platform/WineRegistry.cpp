@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+namespace quenbrook {
+
 namespace {
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b)
@@ -198,3 +200,5 @@ std::optional<RegistryKey> FindWineKey(std::span<const std::string> lines, std::
     }
     return key;
 }
+
+} // namespace quenbrook

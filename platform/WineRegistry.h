@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace quenbrook {
+
 // Reading Wine's registry files (system.reg of a prefix). These are pure
 // functions of the file's lines (see SplitTextLines), so that any text, however
 // broken, can be fed to them.
@@ -39,3 +41,5 @@ std::optional<RegistryKey> FindWineKey(std::span<const std::string> lines, std::
 // (UTF-8) and the number of bytes used, its closing quote included; nothing when
 // the quote is not closed on this line.
 std::optional<std::pair<std::string, std::size_t>> DecodeWineString(std::string_view text, char closing);
+
+} // namespace quenbrook

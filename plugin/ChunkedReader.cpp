@@ -12,6 +12,8 @@
 #include <mutex>
 #include <stdexcept>
 
+namespace quenbrook {
+
 namespace {
 
 // Below this much to read for each worker, starting one costs more than it saves.
@@ -299,3 +301,5 @@ void ChunkedReader::ReadNext(CLeveledListArray& lists)
         throw;
     }
 }
+
+} // namespace quenbrook

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace quenbrook {
+
 struct ChunkedReading
 {
     // Bytes read at a time, at least kLargestRecord; by default 1 MiB with
@@ -51,3 +53,5 @@ private:
     std::unique_ptr<Shared> m_shared;
     std::vector<std::jthread> m_workers;
 };
+
+} // namespace quenbrook

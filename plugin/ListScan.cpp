@@ -1,8 +1,8 @@
 #include "plugin/ListScan.h"
 
 #include "plugin/Format.h"
+#include "plugin/ListRecord.h"
 #include "plugin/LittleEndian.h"
-#include "plugin/Reader.h"
 
 #include <algorithm>
 
@@ -14,6 +14,8 @@
 #include <immintrin.h>
 #define QUENBROOK_AVX2 1  // chosen at run time where the processor has it
 #endif
+
+namespace quenbrook {
 
 namespace {
 
@@ -179,3 +181,5 @@ void ScanLists(std::span<const std::uint8_t> bytes, CLeveledListArray& lists)
         FindCandidates(bytes.data(), 0, bytes.size() - 3, candidates);
     ScanWindow(bytes.data(), bytes.size(), true, candidates, lists);
 }
+
+} // namespace quenbrook

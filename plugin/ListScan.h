@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+namespace quenbrook {
+
 // The most bytes a record may need: its header and the largest data. A window
 // never has to carry more than this over to the next.
 constexpr std::size_t kLargestRecord = Format::kRecordHeaderSize + 0xFFFF;
@@ -28,3 +30,9 @@ void FindCandidates(const std::uint8_t* b, std::size_t begin, std::size_t end, s
 // file is split into windows.
 std::size_t ScanWindow(const std::uint8_t* b, std::size_t n, bool atEnd, std::span<const std::size_t> candidates,
                        CLeveledListArray& lists);
+
+// The scan of a file's bytes for list records, appending what it finds.
+// Reads nothing outside `bytes`.
+void ScanLists(std::span<const std::uint8_t> bytes, CLeveledListArray& lists);
+
+} // namespace quenbrook

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <stdexcept>
 
+namespace quenbrook {
+
 namespace {
 
 // Below this much to read for each worker, starting one costs more than it saves.
@@ -144,3 +146,5 @@ CLeveledListArray PluginSequenceReader::ReadNext()
     s.fileFree.notify_all();
     return lists;
 }
+
+} // namespace quenbrook

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace quenbrook {
+
 struct ReadAheadSettings
 {
     // Worker threads, each reading whole files; 0 reads every file on the
@@ -50,3 +52,5 @@ private:
     std::unique_ptr<Shared> m_shared;
     std::vector<std::jthread> m_workers;
 };
+
+} // namespace quenbrook

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace quenbrook {
+
 std::uint64_t GuessBytes(const std::vector<std::string>& paths)
 {
     std::uint64_t total = 0;
@@ -34,3 +36,5 @@ std::vector<std::jthread> StartWorkers(unsigned count, const std::function<void(
     }
     return workers;
 }
+
+} // namespace quenbrook

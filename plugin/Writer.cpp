@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace quenbrook {
+
 namespace {
 
 class RecordBytes
@@ -123,6 +125,10 @@ std::vector<std::uint8_t> ListRecord(const CLeveledList& list)
     }
     return r.FinishRecord();
 }
+
+} // namespace quenbrook
+
+using namespace quenbrook;
 
 std::uint64_t WriteRecord(const CLeveledList& list, SaveFile& file, std::uint64_t position)
 {

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace quenbrook {
+
 namespace {
 
 constexpr std::uint32_t kEdit = kReadOnly | kAutoHScroll | kBorder | kTabStop;
@@ -80,3 +82,5 @@ const DialogTemplate& LoadDialogTemplate(int id)
             return *dialog;
     throw std::invalid_argument("no dialog template " + std::to_string(id));
 }
+
+} // namespace quenbrook

@@ -20,9 +20,9 @@ constexpr int IDR_MAINFRAME = 128;
 constexpr int IDM_ABOUTBOX = 0x0010;
 
 // Controls
-constexpr int IDC_STATIC = kIdStatic;
-constexpr int IDOK = kIdOk;
-constexpr int IDCANCEL = kIdCancel;
+constexpr int IDC_STATIC = quenbrook::kIdStatic;
+constexpr int IDOK = quenbrook::kIdOk;
+constexpr int IDCANCEL = quenbrook::kIdCancel;
 constexpr int IDC_MERGE = 1000;
 constexpr int IDC_MASTER_FILE = 1001;
 constexpr int IDC_MERGE_FILE = 1002;

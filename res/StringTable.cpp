@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace quenbrook {
+
 namespace {
 
 const std::pair<int, const char*> kStrings[] = {
@@ -12,10 +14,12 @@ const std::pair<int, const char*> kStrings[] = {
 
 } // namespace
 
-std::string LoadString(int id)
+std::string LoadStringResource(int id)
 {
     for (const auto& [key, text] : kStrings)
         if (key == id)
             return text;
     return {};
 }
+
+} // namespace quenbrook

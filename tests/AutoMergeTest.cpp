@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <optional>
 
+using namespace quenbrook;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -3,6 +3,7 @@
 // beside them over generated inputs and require identical results.
 
 #include "plugin/ChunkedReader.h"
+#include "plugin/ListRecord.h"
 #include "plugin/ListScan.h"
 #include "plugin/PluginSequence.h"
 #include "plugin/Reader.h"
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <optional>
 #include <random>
+
+using namespace quenbrook;
 
 namespace {
 

@@ -39,5 +39,5 @@ public:
     }
 
 private:
-    UniqueFd m_fd;
+    quenbrook::UniqueFd m_fd;
 };

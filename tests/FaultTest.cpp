@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+using namespace quenbrook;
+
 namespace fs = std::filesystem;
 
 namespace {

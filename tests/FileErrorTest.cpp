@@ -10,6 +10,8 @@
 #include <functional>
 #include <sys/stat.h>
 
+using namespace quenbrook;
+
 namespace {
 
 struct ErrnoCase

@@ -19,6 +19,8 @@
 #include <fstream>
 #include <sys/file.h>
 
+using namespace quenbrook;
+
 namespace fs = std::filesystem;
 
 namespace {

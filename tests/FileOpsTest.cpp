@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace quenbrook;
+
 namespace {
 
 // A last-write time long past, so that any renewal shows.

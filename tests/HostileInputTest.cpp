@@ -5,6 +5,7 @@
 #include "gamesearch/GameFiles.h"
 #include "platform/FileError.h"
 #include "platform/InputFile.h"
+#include "plugin/ListScan.h"
 #include "plugin/Reader.h"
 #include "tests/ListHelpers.h"
 #include "tests/PluginBytes.h"
@@ -14,6 +15,8 @@
 
 #include <fstream>
 #include <memory>
+
+using namespace quenbrook;
 
 namespace fs = std::filesystem;
 

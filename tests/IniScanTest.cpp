@@ -9,6 +9,8 @@
 
 #include <cctype>
 
+using namespace quenbrook;
+
 namespace {
 
 struct ScanCase

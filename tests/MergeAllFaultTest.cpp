@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace quenbrook;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -1,5 +1,6 @@
 #include "platform/FileError.h"
 #include "plugin/ChunkedReader.h"
+#include "plugin/ListScan.h"
 #include "plugin/PluginSequence.h"
 #include "plugin/Reader.h"
 #include "tests/ListHelpers.h"
@@ -10,6 +11,8 @@
 
 #include <functional>
 #include <memory>
+
+using namespace quenbrook;
 
 namespace {
 

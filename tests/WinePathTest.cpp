@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+using namespace quenbrook;
+
 namespace fs = std::filesystem;
 
 namespace {

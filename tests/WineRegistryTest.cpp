@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+using namespace quenbrook;
+
 namespace fs = std::filesystem;
 
 namespace {

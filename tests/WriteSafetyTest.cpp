@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+using namespace quenbrook;
+
 namespace fs = std::filesystem;
 
 namespace {

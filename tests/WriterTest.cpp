@@ -1,4 +1,5 @@
 #include "platform/FileError.h"
+#include "plugin/ListScan.h"
 #include "plugin/Reader.h"
 #include "plugin/Writer.h"
 #include "tests/ListHelpers.h"
@@ -12,6 +13,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace quenbrook;
 
 namespace fs = std::filesystem;
 

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+namespace quenbrook {
+
 QString DecodeAnsi(const std::string& bytes)
 {
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
@@ -22,3 +24,5 @@ std::string ToFileName(const QString& name)
 {
     return QFile::encodeName(name).toStdString();
 }
+
+} // namespace quenbrook

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace quenbrook {
+
 // Names and ids in plugin files are 8-bit text in the game's code page,
 // Windows-1252. They are decoded only for display; lookups use the bytes.
 QString DecodeAnsi(const std::string& bytes);
@@ -12,3 +14,5 @@ QString DecodeAnsi(const std::string& bytes);
 // File names and paths as the system spells them (bytes on Linux).
 QString FromFileName(const std::string& name);
 std::string ToFileName(const QString& name);
+
+} // namespace quenbrook

@@ -5,6 +5,8 @@
 
 #include <exception>
 
+namespace quenbrook {
+
 void RunCommand(QWidget* parent, const std::function<void()>& command)
 {
     QString text;
@@ -21,3 +23,5 @@ void RunCommand(QWidget* parent, const std::function<void()>& command)
     // included, is gone while the box is open.
     ShowMessageBox(parent, text, MessageIcon::Stop);
 }
+
+} // namespace quenbrook

@@ -12,6 +12,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+namespace quenbrook {
+
 namespace {
 
 QWidget* MakeControl(const ControlTemplate& c, const DialogTemplate& dialog, const DialogUnits& units,
@@ -279,3 +281,5 @@ void CDialog::keyPressEvent(QKeyEvent* event)
     }
     QDialog::keyPressEvent(event);
 }
+
+} // namespace quenbrook

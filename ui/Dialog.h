@@ -7,8 +7,11 @@
 #include <map>
 #include <string>
 
-class CDialog;
 class QProgressBar;
+
+namespace quenbrook {
+
+class CDialog;
 class SortedListBox;
 
 // One run of a dialog's data exchange, in one direction.
@@ -69,3 +72,5 @@ private:
     QWidget* m_firstTabStop = nullptr;
     bool m_initialised = false;
 };
+
+} // namespace quenbrook

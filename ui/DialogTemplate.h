@@ -5,6 +5,8 @@
 
 class QIcon;
 
+namespace quenbrook {
+
 // A dialog described as data: its controls with ids, texts, styles and geometry
 // in dialog units, in tab order.
 
@@ -73,3 +75,5 @@ struct DialogTemplate
     // The icons its icon statics show, by resource id; none without it.
     QIcon (*icons)(int resource) = nullptr;
 };
+
+} // namespace quenbrook

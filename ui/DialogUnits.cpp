@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 
+namespace quenbrook {
+
 namespace {
 
 // a * b / c rounded to the nearest integer.
@@ -33,3 +35,5 @@ QRect DialogUnits::Rect(int x, int y, int cx, int cy) const
 }
 
 QSize DialogUnits::Size(int cx, int cy) const { return QSize(X(cx), Y(cy)); }
+
+} // namespace quenbrook

@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QSize>
 
+namespace quenbrook {
+
 // Converts dialog units to pixels from the dialog font's metrics, so that a
 // dialog keeps its proportions at any font size and screen scale: a horizontal
 // unit is a quarter of the font's average character width, a vertical unit an
@@ -25,3 +27,5 @@ private:
     int m_baseWidth;
     int m_baseHeight;
 };
+
+} // namespace quenbrook

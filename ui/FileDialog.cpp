@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+namespace quenbrook {
+
 namespace {
 
 class FileDialog : public QFileDialog
@@ -78,3 +80,5 @@ std::optional<ChosenFile> RunFileDialog(QWidget* parent, const FileDialogOptions
     const QFileInfo chosen(files.first());
     return ChosenFile{ToFileName(chosen.fileName()), ToFileName(chosen.absoluteFilePath())};
 }
+
+} // namespace quenbrook

@@ -7,6 +7,8 @@
 
 class QWidget;
 
+namespace quenbrook {
+
 struct FileDialogOptions
 {
     enum class Kind { Open, Save };
@@ -35,3 +37,5 @@ std::optional<ChosenFile> RunFileDialog(QWidget* parent, const FileDialogOptions
 
 // The filter in Qt's form: one "description (pattern)" per pair.
 QStringList NameFilters(const QString& filter);
+
+} // namespace quenbrook

@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+namespace quenbrook {
+
 void ShowMessageBox(QWidget* parent, const QString& text, MessageIcon icon)
 {
     QMessageBox::Icon shown = QMessageBox::Information;
@@ -15,3 +17,5 @@ void ShowMessageBox(QWidget* parent, const QString& text, MessageIcon icon)
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
+
+} // namespace quenbrook

@@ -2,6 +2,8 @@
 
 #include "ui/AnsiText.h"
 
+namespace quenbrook {
+
 SortedListBox::SortedListBox(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -41,3 +43,5 @@ std::string SortedListBox::GetText(int index) const
     const QListWidgetItem* found = item(index);
     return found ? found->data(kBytesRole).toByteArray().toStdString() : std::string();
 }
+
+} // namespace quenbrook

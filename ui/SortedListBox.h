@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace quenbrook {
+
 // A list box that keeps its items in the case-insensitive order of their shown
 // text, whatever order they are added in. Every item carries its exact bytes,
 // which is what GetText returns, so that an item is found again by its bytes and
@@ -24,3 +26,5 @@ public:
     // The bytes of item `index`; empty for an index out of range.
     std::string GetText(int index) const;
 };
+
+} // namespace quenbrook

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 
+namespace quenbrook {
+
 // The wait cursor for as long as the object lives; an error leaving a command
 // restores the previous cursor on its way out.
 class WaitCursor
@@ -13,3 +15,5 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
+
+} // namespace quenbrook

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 
+using namespace quenbrook;
+
 namespace {
 
 const FileDialogOptions kGameDialog{FileDialogOptions::Kind::Open, "", "Morrowind.ini|*.ini|All files|*||", true,

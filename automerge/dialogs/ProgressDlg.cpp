@@ -5,6 +5,8 @@
 
 #include <QCloseEvent>
 
+using namespace quenbrook;
+
 CProgressDlg::CProgressDlg(QWidget* parent) : CDialog(LoadDialogTemplate(IDD_PROGRESS_DIALOG), parent) {}
 
 CProgressDlg::~CProgressDlg() = default;

@@ -8,7 +8,7 @@ class QProgressBar;
 
 // "Progress": which plugin the automatic merge is reading. Modeless, with no
 // buttons and no close box; its owner shows, updates and hides it.
-class CProgressDlg : public CDialog
+class CProgressDlg : public quenbrook::CDialog
 {
 public:
     explicit CProgressDlg(QWidget* parent = nullptr);
@@ -19,7 +19,7 @@ public:
     std::string m_strProgressText;
 
 protected:
-    void DoDataExchange(DataExchange& dx) override;
+    void DoDataExchange(quenbrook::DataExchange& dx) override;
     // A run cannot be interrupted, whatever the window manager offers.
     void closeEvent(QCloseEvent* event) override;
 };

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace quenbrook;
+
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }

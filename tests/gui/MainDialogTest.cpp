@@ -15,6 +15,8 @@
 #include <QGroupBox>
 #include <QMenu>
 
+using namespace quenbrook;
+
 class MainDialogTest : public QObject
 {
     Q_OBJECT

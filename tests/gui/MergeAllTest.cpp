@@ -15,6 +15,8 @@
 
 #include <optional>
 
+using namespace quenbrook;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -17,6 +17,8 @@
 
 #include <optional>
 
+using namespace quenbrook;
+
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }

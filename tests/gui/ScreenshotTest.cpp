@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+using namespace quenbrook;
+
 class ScreenshotTest : public QObject
 {
     Q_OBJECT
