@@ -1,6 +1,6 @@
 #include "cli/GameOptions.h"
 
-#include "gamesearch/GameSearch.h"
+#include "gamesearch/FindGame.h"
 
 namespace quenbrook {
 

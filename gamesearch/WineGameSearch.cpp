@@ -1,5 +1,6 @@
-#include "gamesearch/GameSearch.h"
+#include "gamesearch/WineGameSearch.h"
 
+#include "gamesearch/GameRegistry.h"
 #include "gamesearch/SteamLibraries.h"
 #include "gamesearch/WineDrives.h"
 #include "platform/TextLines.h"
@@ -28,20 +29,7 @@ bool SearchPrefix(const std::string& prefix, GameSearch& search)
         return false;
     }
     auto read = [&](const std::string& key, const std::string& value, bool wow32) {
-        RegistryRead got;
-        std::optional<RegistryKey> found = FindWineKey(lines, wow32 ? Wow6432Key(key) : key);
-        if (!found)
-            return got;
-        const RegistryValue* v = found->Find(value);
-        if (!v) {
-            got.result = RegistryRead::Result::NoValue;
-        } else if (v->kind == RegistryValue::Kind::Other) {
-            got.result = RegistryRead::Result::NotText;
-        } else {
-            got.result = RegistryRead::Result::Text;
-            got.text = v->text;
-        }
-        return got;
+        return ReadWineValue(lines, key, value, wow32);
     };
     auto toFolder = [&](const std::string& path, std::string& why) -> std::optional<std::string> {
         std::optional<std::string> folder = WindowsPathInPrefix(prefix, path, why);
@@ -89,7 +77,7 @@ GameSearch FindGameInWine(const WinePlaces& places)
         search.lookedAt.push_back("no Steam installation at " + roots);
     }
     for (const std::string& library : libraries)
-        if (SearchPrefix(library + "/steamapps/compatdata/22320/pfx", search))
+        if (SearchPrefix(library + "/steamapps/compatdata/" + std::string(kSteamApp) + "/pfx", search))
             return search;
     return search;
 }

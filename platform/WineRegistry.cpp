@@ -201,4 +201,23 @@ std::optional<RegistryKey> FindWineKey(std::span<const std::string> lines, std::
     return key;
 }
 
+RegistryRead ReadWineValue(std::span<const std::string> lines, const std::string& key, const std::string& value,
+                           bool wow32)
+{
+    RegistryRead got;
+    std::optional<RegistryKey> found = FindWineKey(lines, wow32 ? Wow6432Key(key) : key);
+    if (!found)
+        return got;
+    const RegistryValue* v = found->Find(value);
+    if (!v) {
+        got.result = RegistryRead::Result::NoValue;
+    } else if (v->kind == RegistryValue::Kind::Other) {
+        got.result = RegistryRead::Result::NotText;
+    } else {
+        got.result = RegistryRead::Result::Text;
+        got.text = v->text;
+    }
+    return got;
+}
+
 } // namespace quenbrook

@@ -1,4 +1,4 @@
-#include "gamesearch/GameSearch.h"
+#include "gamesearch/WineGameSearch.h"
 #include "platform/TextLines.h"
 #include "platform/WineRegistry.h"
 #include "tests/TempDir.h"

@@ -1,7 +1,7 @@
 #include "automerge/dialogs/AutoMergeDlg.h"
 
 #include "automerge/IniScan.h"
-#include "gamesearch/GameSearch.h"
+#include "gamesearch/FindGame.h"
 #include "res/Dialogs.h"
 #include "res/Resource.h"
 #include "ui/AnsiText.h"
