@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lists/LeveledListArray.h"
-#include "platform/FileLock.h"
+#include "plugin/MasterSession.h"
 #include "ui/Dialog.h"
 #include "ui/FileDialog.h"
 
@@ -71,19 +71,17 @@ private:
     Side MergeSide() { return {m_strMergeFile, m_strMergePath, m_pMergeLists, m_listMerge, m_strMergeCount}; }
 
     // Runs the side's open dialog and reads the chosen file into the side;
-    // false when the dialog was cancelled.
-    bool Browse(const quenbrook::FileDialogOptions& options, Side side, quenbrook::FileIdentity* asRead = nullptr);
-    // The master file locked for a command that replaces it, refused when it is
-    // no longer the file the window read, created or last wrote: an update by
-    // another program must not be lost to a write from stale lists.
-    quenbrook::FileLock LockMasterForWriting() const;
+    // false when the dialog was cancelled. With `session`, the file is read as
+    // a master, by a new session that it receives.
+    bool Browse(const quenbrook::FileDialogOptions& options, Side side,
+                std::unique_ptr<quenbrook::MasterSession>* session = nullptr);
     void ConnectMessageMap();
     void AddAboutCommand();
     void OnAbout();
     void ShowListDetails(const quenbrook::SortedListBox* list, const CLeveledListArray* lists);
-    // A merge works on a copy, so that the master lists change only with a complete read-back.
-    static std::unique_ptr<CLeveledListArray> CopyLists(const CLeveledListArray& lists);
 
-    // The master file as the window last read, created or wrote it.
-    quenbrook::FileIdentity m_masterAsRead;
+    // The master file the window read, created or last wrote, which every
+    // command that replaces it writes through: an update by another program
+    // must not be lost to a write from stale lists. One per chosen master.
+    std::unique_ptr<quenbrook::MasterSession> m_pMasterSession;
 };

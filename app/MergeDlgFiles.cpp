@@ -1,7 +1,6 @@
 // The file choices: "Browse" on either side, "Create New" and "Update".
 
 #include "app/MergeDlg.h"
-#include "platform/FileError.h"
 #include "platform/FileOps.h"
 #include "plugin/Reader.h"
 #include "res/Resource.h"
@@ -19,7 +18,7 @@ const FileDialogOptions kCreateNewDialog{FileDialogOptions::Kind::Save, "esp", "
 
 } // namespace
 
-bool CMergeDlg::Browse(const FileDialogOptions& options, Side side, FileIdentity* asRead)
+bool CMergeDlg::Browse(const FileDialogOptions& options, Side side, std::unique_ptr<MasterSession>* session)
 {
     const auto chosen = RunFileDialog(this, options);
     if (!chosen)
@@ -28,10 +27,13 @@ bool CMergeDlg::Browse(const FileDialogOptions& options, Side side, FileIdentity
     // Read whole before anything of the side changes, so that a file that
     // cannot be read leaves the side as it was.
     auto lists = std::make_unique<CLeveledListArray>();
-    FileLock reading(chosen->path, FileLock::Mode::Shared);
-    ReadPlugin(*lists, chosen->path);
-    if (asRead)
-        *asRead = reading.identity();
+    if (session) {
+        auto master = std::make_unique<MasterSession>(chosen->path, MasterSession::Locking::WhileWriting);
+        *lists = master->Read();
+        *session = std::move(master);
+    } else {
+        ReadPlugin(*lists, chosen->path);
+    }
     side.lists = std::move(lists);
     side.file = chosen->name;
     side.path = chosen->path;
@@ -41,7 +43,7 @@ bool CMergeDlg::Browse(const FileDialogOptions& options, Side side, FileIdentity
 
 void CMergeDlg::OnBnClickedBrowseMaster()
 {
-    if (!Browse(kMasterOpenDialog, MasterSide(), &m_masterAsRead))
+    if (!Browse(kMasterOpenDialog, MasterSide(), &m_pMasterSession))
         return;
     m_bNewMaster = false;
     UpdateData(false);
@@ -61,7 +63,7 @@ void CMergeDlg::OnBnClickedCreateNew()
         return;
     // Made first, so that a file that cannot be made leaves the master side as it was.
     CreateEmptyFile(chosen->path);
-    m_masterAsRead = CurrentIdentity(chosen->path);
+    m_pMasterSession = std::make_unique<MasterSession>(chosen->path, MasterSession::Locking::WhileWriting);
     m_pMasterLists = std::make_unique<CLeveledListArray>();
     m_strMasterFile = chosen->name;
     m_strMasterPath = chosen->path;
@@ -77,20 +79,5 @@ void CMergeDlg::OnBnClickedUpdate()
 {
     if (m_strMasterPath.empty())
         return;
-    // A new last-write time is no change of the lists: the window still holds
-    // what the file holds, unless another program changed it before.
-    const bool unchanged = CurrentIdentity(m_strMasterPath) == m_masterAsRead;
-    TouchFile(m_strMasterPath);
-    if (unchanged)
-        m_masterAsRead = CurrentIdentity(m_strMasterPath);
-}
-
-FileLock CMergeDlg::LockMasterForWriting() const
-{
-    FileLock lock(m_strMasterPath, FileLock::Mode::Exclusive, FileLock::Missing::Allow);
-    if (!lock.identity().exists && m_masterAsRead.exists)
-        throw FileError(FileError::Cause::NotFound, FullPath(m_strMasterPath));
-    if (!(lock.identity() == m_masterAsRead))
-        throw FileError(FileError::Cause::ChangedSinceRead, FullPath(m_strMasterPath));
-    return lock;
+    m_pMasterSession->Touch();
 }

@@ -28,7 +28,8 @@ void CMergeDlg::OnBnClickedMergeAll()
     AutoMergeCounts counts;
     {
         WaitCursor wait;
-        FileLock lock = LockMasterForWriting();
+        // Refused at once when another program changed the master since it was read.
+        const MasterSession::Holding held = m_pMasterSession->Hold();
         CProgressDlg dlgProgress(this);
         dlgProgress.Create();
         // Modal while it is shown, so that no click and no close request reaches
@@ -51,10 +52,9 @@ void CMergeDlg::OnBnClickedMergeAll()
 
         // The merge works on a copy: the master lists stay what the master file
         // held until the written file has been read back whole.
-        std::unique_ptr<CLeveledListArray> master = m_pMasterLists ? CopyLists(*m_pMasterLists) : nullptr;
-        counts = MergeAllPlugins(master, m_strMasterPath, dlgAutoMerge.m_strDataFolder, dlgAutoMerge.m_arrPluginNames,
-                                 m_pMergeLists, options);
-        m_masterAsRead = lock.identity();
+        auto master = m_pMasterLists ? std::make_unique<CLeveledListArray>(*m_pMasterLists) : nullptr;
+        counts = MergeAllPlugins(*m_pMasterSession, master, dlgAutoMerge.m_strDataFolder,
+                                 dlgAutoMerge.m_arrPluginNames, m_pMergeLists, options);
         m_pMasterLists = std::move(master);
         ShowLists(*m_listMaster, *m_pMasterLists, m_strMasterCount);
     }

@@ -1,21 +1,18 @@
 #include "automerge/AutoMerge.h"
 
 #include "automerge/PluginPath.h"
-#include "plugin/Reader.h"
-#include "plugin/Writer.h"
+#include "plugin/MasterSession.h"
 
 #include <exception>
 
 namespace quenbrook {
 
-AutoMergeCounts MergeAllPlugins(std::unique_ptr<CLeveledListArray>& master, const std::string& masterPath,
+AutoMergeCounts MergeAllPlugins(MasterSession& session, std::unique_ptr<CLeveledListArray>& master,
                                 const std::string& dataFolder, const std::vector<std::string>& names,
                                 std::unique_ptr<CLeveledListArray>& pluginLists, const AutoMergeOptions& options)
 {
     const AutoMergeHooks& hooks = options.hooks;
-    FileLock lock(masterPath, FileLock::Mode::Exclusive, FileLock::Missing::Allow);
-    if (options.masterAsRead)
-        lock.Expect(*options.masterAsRead);
+    const MasterSession::Holding held = session.Hold();
     if (!master)
         master = std::make_unique<CLeveledListArray>();
     AutoMergeCounts counts;
@@ -32,7 +29,7 @@ AutoMergeCounts MergeAllPlugins(std::unique_ptr<CLeveledListArray>& master, cons
                 break;
             }
         }
-        PluginSequenceReader reader(paths, options.reading);
+        PluginSequenceReader reader(paths, options.reading, session.lock());
         for (std::size_t i = 0; i < names.size(); ++i) {
             if (hooks.beforePlugin)
                 hooks.beforePlugin(static_cast<int>(i), names[i]);
@@ -47,12 +44,7 @@ AutoMergeCounts MergeAllPlugins(std::unique_ptr<CLeveledListArray>& master, cons
         }
     }
 
-    WritePluginFile(masterPath, *master);
-    if (hooks.afterWrite)
-        hooks.afterWrite();
-    auto readBack = std::make_unique<CLeveledListArray>();
-    ReadPlugin(*readBack, masterPath);
-    master = std::move(readBack);
+    master = std::make_unique<CLeveledListArray>(session.Write(*master, hooks.afterWrite));
     return counts;
 }
 

@@ -2,8 +2,7 @@
 #include "automerge/IniScan.h"
 #include "cli/Command.h"
 #include "cli/GameOptions.h"
-#include "platform/FileLock.h"
-#include "plugin/Reader.h"
+#include "plugin/MasterSession.h"
 
 namespace quenbrook {
 
@@ -18,12 +17,11 @@ void RunMergeAll(const Arguments& args, std::ostream& out)
 
     // As in the window, the master is chosen (or created empty) before the run.
     // The lock keeps other merges out from this read to the write.
-    FileLock lock(masterPath, FileLock::Mode::Exclusive);
-    auto master = std::make_unique<CLeveledListArray>();
-    ReadPlugin(*master, masterPath);
+    MasterSession session(masterPath, MasterSession::Locking::Throughout);
+    auto master = std::make_unique<CLeveledListArray>(session.Read());
     std::unique_ptr<CLeveledListArray> lastPlugin;
     AutoMergeCounts counts =
-        MergeAllPlugins(master, masterPath, game.dataFolder, ReadLoadedPlugins(game.iniPath), lastPlugin);
+        MergeAllPlugins(session, master, game.dataFolder, ReadLoadedPlugins(game.iniPath), lastPlugin);
     out << counts.pluginsChecked << " plugins checked, " << counts.listsAdded << " lists added\n"
         << masterPath << ": " << master->GetCount() << " leveled lists\n";
 }

@@ -1,7 +1,7 @@
 #include "cli/Command.h"
-#include "platform/FileLock.h"
+#include "platform/InputFile.h"
+#include "plugin/MasterSession.h"
 #include "plugin/Reader.h"
-#include "plugin/Writer.h"
 
 namespace quenbrook {
 
@@ -19,20 +19,19 @@ void RunMerge(const Arguments& args, std::ostream& out)
         throw UsageError("merge takes MASTER and at least one PLUGIN");
     const std::string& masterPath = files.front();
 
-    // Held from the read to the write, so that no other merge into this master
-    // comes between them and is lost.
-    FileLock lock(masterPath, FileLock::Mode::Exclusive, create ? FileLock::Missing::Allow : FileLock::Missing::Refuse);
+    // Locked from the read to the write, so that no other merge into this
+    // master comes between them and is lost.
+    MasterSession session(masterPath, MasterSession::Locking::Throughout,
+                          create ? FileLock::Missing::Allow : FileLock::Missing::Refuse);
     // A created master starts empty; the file itself is replaced only by the final
     // write, so a plugin that fails to read costs nothing.
-    CLeveledListArray master;
-    if (!create)
-        ReadPlugin(master, masterPath);
+    CLeveledListArray master = create ? CLeveledListArray() : session.Read();
 
     int totalMerged = 0;
     int totalAdded = 0;
     for (auto plugin = files.begin() + 1; plugin != files.end(); ++plugin) {
         CLeveledListArray lists;
-        ReadPlugin(lists, *plugin);
+        ReadPluginFile(lists, InputFile(*plugin, session.lock()));
         int merged = 0;
         int added = 0;
         master.MergeFrom(lists, merged, added);
@@ -41,11 +40,9 @@ void RunMerge(const Arguments& args, std::ostream& out)
         out << *plugin << ": " << merged << " lists merged, " << added << " lists added\n";
     }
 
-    WritePluginFile(masterPath, master);
-    CLeveledListArray readBack;
-    ReadPlugin(readBack, masterPath);
+    const CLeveledListArray written = session.Write(master);
     out << "Total: " << totalMerged << " lists merged, " << totalAdded << " lists added\n"
-        << masterPath << ": " << readBack.GetCount() << " leveled lists\n";
+        << masterPath << ": " << written.GetCount() << " leveled lists\n";
 }
 
 } // namespace quenbrook

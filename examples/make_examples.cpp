@@ -4,6 +4,7 @@
 
 #include "lists/LeveledListArray.h"
 #include "platform/FileError.h"
+#include "platform/FileLock.h"
 #include "platform/SaveFile.h"
 #include "plugin/Format.h"
 #include "plugin/Writer.h"
@@ -58,7 +59,8 @@ Bytes OtherRecord(std::string_view type, std::string_view id, std::string_view p
 void WritePlugin(const std::filesystem::path& path, const std::vector<Bytes>& others,
                  const std::vector<CLeveledList>& lists)
 {
-    SaveFile file(path.string());
+    FileLock lock(path.string(), FileLock::Missing::Allow);
+    SaveFile file(lock);
     Bytes header = HeaderRecord(static_cast<std::uint32_t>(others.size() + lists.size()));
     file.Write(header.data(), header.size());
     for (const Bytes& r : others)

@@ -13,6 +13,13 @@
 class CLeveledListArray
 {
 public:
+    CLeveledListArray() = default;
+    // A copy of every list, entries and marks included, that the copy owns.
+    CLeveledListArray(const CLeveledListArray& other);
+    CLeveledListArray& operator=(const CLeveledListArray& other);
+    CLeveledListArray(CLeveledListArray&&) = default;
+    CLeveledListArray& operator=(CLeveledListArray&&) = default;
+
     void Add(std::unique_ptr<CLeveledList> list);
     std::int32_t GetCount() const;
     CLeveledList* GetAt(std::int32_t index) const;

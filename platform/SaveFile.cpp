@@ -1,6 +1,7 @@
 #include "platform/SaveFile.h"
 
 #include "platform/FileError.h"
+#include "platform/FileLock.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +18,11 @@ namespace quenbrook {
 namespace fs = std::filesystem;
 
 namespace {
+
+int Fd(const FileHandle& file)
+{
+    return static_cast<int>(file.native());
+}
 
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::size_t kTempRandom = 6;  // the XXXXXX of mkostemps
@@ -51,10 +57,10 @@ void RemoveLeftovers(const fs::path& target)
         const std::string path = it->path().string();
         if (!IsTempName(it->path().filename().string(), prefix))
             continue;
-        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+        FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
         struct stat held {}, named {};
-        if (!fd || ::fstat(fd.Get(), &held) != 0 || !S_ISREG(held.st_mode) ||
-            ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
+        if (!file || ::fstat(Fd(file), &held) != 0 || !S_ISREG(held.st_mode) ||
+            ::flock(Fd(file), LOCK_EX | LOCK_NB) != 0)
             continue;
         if (::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
             ::unlink(path.c_str());
@@ -63,13 +69,10 @@ void RemoveLeftovers(const fs::path& target)
 
 } // namespace
 
-SaveFile::SaveFile(const std::string& path)
-    : m_fullPath(FullPath(path)),
-      m_lock(path, FileLock::Mode::Exclusive, FileLock::Missing::Allow),
-      m_target(m_lock.target())
+SaveFile::SaveFile(FileLock& lock) : m_lock(lock), m_fullPath(lock.path()), m_target(lock.target())
 {
     CheckUnchanged();
-    const bool replacing = m_lock.identity().exists;
+    const bool replacing = m_lock.identity().exists();
     struct stat old {};
     if (replacing && ::stat(m_target.c_str(), &old) != 0)
         throw FileError::FromErrno(errno, m_fullPath);
@@ -93,24 +96,24 @@ SaveFile::SaveFile(const std::string& path)
         // The missing piece is the master's folder, which the user knows as the master's path.
         throw FileError::FromErrno(error, m_fullPath);
     }
-    m_fd.Reset(fd);
+    m_file.Reset(fd);
     m_temp.assign(name.data());
     // Marks the new file as in use, so that no other writer takes it for a leftover.
-    ::flock(m_fd.Get(), LOCK_EX | LOCK_NB);
+    TryLock(m_file, LockMode::Exclusive);
 
     mode_t mode = replacing ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
     // Best effort: only a privileged user can give the file back to its owner.
     if (replacing && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
-        ::fchown(m_fd.Get(), old.st_uid, old.st_gid) != 0) {
+        ::fchown(fd, old.st_uid, old.st_gid) != 0) {
     }
-    if (::fchmod(m_fd.Get(), mode) != 0)
+    if (::fchmod(fd, mode) != 0)
         Fail(errno);
 }
 
 SaveFile::~SaveFile()
 {
     if (!m_temp.empty()) {
-        m_fd.Reset();
+        m_file.Reset();
         ::unlink(m_temp.c_str());
     }
 }
@@ -122,7 +125,7 @@ void SaveFile::Fail(int error)
 
 void SaveFile::Fail(const FileError& error)
 {
-    m_fd.Reset();
+    m_file.Reset();
     if (!m_temp.empty())
         ::unlink(m_temp.c_str());
     m_temp.clear();
@@ -135,7 +138,7 @@ void SaveFile::CheckUnchanged()
     FileIdentity now = CurrentIdentity(m_target);
     if (locked == now)
         return;
-    if (locked.exists && !now.exists)
+    if (locked.exists() && !now.exists())
         Fail(FileError(FileError::Cause::NotFound, m_fullPath));
     Fail(FileError(FileError::Cause::SharingViolation, m_fullPath));
 }
@@ -166,7 +169,7 @@ void SaveFile::Flush()
     std::size_t size = m_pending.size();
     std::uint64_t position = m_pendingAt;
     while (size > 0) {
-        ssize_t put = ::pwrite(m_fd.Get(), bytes, size, static_cast<off_t>(position));
+        ssize_t put = ::pwrite(Fd(m_file), bytes, size, static_cast<off_t>(position));
         if (put < 0) {
             if (errno == EINTR)
                 continue;
@@ -185,17 +188,17 @@ void SaveFile::Flush()
 void SaveFile::Commit()
 {
     Flush();
-    if (::fsync(m_fd.Get()) != 0)
+    if (::fsync(Fd(m_file)) != 0)
         Fail(errno);
     // The new file stays locked through the rename: it becomes the lock on the
     // file replaced, so no other writer comes between this write and what follows.
-    UniqueFd locked(::dup(m_fd.Get()));
+    FileHandle locked(::fcntl(Fd(m_file), F_DUPFD_CLOEXEC, 0));
     if (!locked)
         Fail(errno);
-    if (int error = m_fd.Close())
+    if (int error = m_file.Close())
         Fail(error);
     CheckUnchanged();
-    if (m_lock.identity().exists) {
+    if (m_lock.identity().exists()) {
         if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
             Fail(errno);
     } else if (::renameat2(AT_FDCWD, m_temp.c_str(), AT_FDCWD, m_target.c_str(), RENAME_NOREPLACE) != 0) {
@@ -209,12 +212,13 @@ void SaveFile::Commit()
             Fail(errno);
     }
     m_temp.clear();
-    MoveLockTo(m_lock, std::move(locked));
+    m_lock.m_identity = IdentityOf(locked);
+    m_lock.m_file = std::move(locked);
     // Without this the rename itself may not survive a crash.
     fs::path folder = fs::path(m_target).parent_path();
-    UniqueFd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileHandle dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir)
-        ::fsync(dir.Get());
+        ::fsync(Fd(dir));
 }
 
 } // namespace quenbrook

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/FileLock.h"
-#include "platform/UniqueFd.h"
+#include "platform/FileHandle.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,22 +10,24 @@
 namespace quenbrook {
 
 class FileError;
+class FileLock;
 
 // Replaces a file whole, atomically: everything is written to a new file beside
 // it, which only Commit() renames over the old one. Until then, and whenever a
 // step fails, the old file stays as it was; a file not committed is removed.
 // Every failure raises FileError naming the file being replaced.
 //
-// The file is locked exclusively (see FileLock) from the start to the end, and
-// is replaced only if it is still the file that was locked: a file that another
-// process replaced, changed or removed meanwhile, or made where there was none,
-// is left alone. The new file is named ".NAME.XXXXXX.tmp" after the file NAME it
-// replaces; one left behind by a process that was killed is removed by the next
-// replacement of NAME.
+// The file is the one the caller's exclusive lock holds (see FileLock), and is
+// replaced only if it is still the file that was locked: a file that another
+// program replaced, changed or removed meanwhile, or made where there was none,
+// is left alone. Commit() passes the lock to the file written. The new file is
+// named ".NAME.XXXXXX.tmp" after the file NAME it replaces; one left behind by
+// a process that was killed is removed by the next replacement of NAME.
 class SaveFile
 {
 public:
-    explicit SaveFile(const std::string& path);
+    // `lock` must outlive the SaveFile.
+    explicit SaveFile(FileLock& lock);
     ~SaveFile();
     SaveFile(const SaveFile&) = delete;
     SaveFile& operator=(const SaveFile&) = delete;
@@ -45,11 +46,11 @@ private:
     // Raises unless the target is still the file that was locked.
     void CheckUnchanged();
 
+    FileLock& m_lock;
     std::string m_fullPath;  // for messages
-    FileLock m_lock;
     std::string m_target;    // the file replaced: a link's target, not the link
     std::string m_temp;
-    UniqueFd m_fd;
+    FileHandle m_file;
     std::uint64_t m_position = 0;
     // Written bytes not yet handed to the system, and where they go.
     static constexpr std::size_t kGather = 1 << 20;

@@ -16,8 +16,6 @@ namespace quenbrook {
 
 namespace {
 
-// Below this much to read for each worker, starting one costs more than it saves.
-constexpr std::uint64_t kBytesPerWorker = std::uint64_t{8} << 20;
 // More than this outruns the one thread that scans what they read.
 constexpr unsigned kMostWorkers = 8;
 constexpr std::size_t kThreadedChunk = std::size_t{1} << 20;
@@ -44,11 +42,10 @@ struct Slot
     std::uint8_t* chunk() const { return bytes.get() + kLargestRecord; }
 };
 
-// A chunk to read into a slot; no file when opening it failed.
+// A chunk to read into a slot.
 struct Job
 {
     Slot* slot;
-    std::shared_ptr<const InputFile> file;
     std::uint64_t offset = 0;
 };
 
@@ -58,8 +55,8 @@ struct Job
 // so the jobs in flight never share a slot.
 struct ChunkedReader::Shared
 {
-    Shared(std::vector<std::string> paths, std::size_t chunkBytes, std::size_t slotCount, bool keepBuffers)
-        : paths(std::move(paths)), chunkBytes(chunkBytes), slots(slotCount), keepBuffers(keepBuffers)
+    Shared(InputFile file, std::size_t chunkBytes, std::size_t slotCount, bool keepBuffers)
+        : file(std::move(file)), chunkBytes(chunkBytes), slots(slotCount), keepBuffers(keepBuffers)
     {
         const std::size_t size = kLargestRecord + chunkBytes + kOverlap;
         for (Slot& slot : slots) {
@@ -70,7 +67,6 @@ struct ChunkedReader::Shared
                 slot.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
             }
         }
-        allIssued = this->paths.empty();
     }
 
     ~Shared()
@@ -102,36 +98,18 @@ struct ChunkedReader::Shared
         slot.last = false;
         slot.candidates.clear();
         slot.error = nullptr;
-        Job job{&slot, nullptr};
-        if (!open) {
-            try {
-                open = std::make_shared<const InputFile>(paths[file]);
-            } catch (...) {
-                slot.error = std::current_exception();
-                slot.last = true;
-                allIssued = true;
-                return job;
-            }
-            offset = 0;
-        }
-        job.file = open;
-        job.offset = offset;
-        slot.length = static_cast<std::size_t>(std::min<std::uint64_t>(chunkBytes, open->size() - offset));
+        Job job{&slot, offset};
+        slot.length = static_cast<std::size_t>(std::min<std::uint64_t>(chunkBytes, file.size() - offset));
         offset += slot.length;
-        slot.overlap = static_cast<std::size_t>(std::min<std::uint64_t>(kOverlap, open->size() - offset));
-        slot.last = offset == open->size();
-        if (slot.last) {
-            open.reset();
-            allIssued = ++file == paths.size();
-        }
+        slot.overlap = static_cast<std::size_t>(std::min<std::uint64_t>(kOverlap, file.size() - offset));
+        slot.last = offset == file.size();
+        allIssued = slot.last;
         return job;
     }
 
     // Without the lock: reads the chunk and finds the candidates that begin in it.
-    static void Run(const Job& job)
+    void Run(const Job& job) const
     {
-        if (!job.file)
-            return;
         Slot& slot = *job.slot;
         try {
             // Piece by piece, so that each is searched while it is still in the cache.
@@ -140,7 +118,7 @@ struct ChunkedReader::Shared
             std::size_t searched = 0;
             while (have < read) {
                 const std::size_t piece = std::min(kPiece, read - have);
-                job.file->ReadAt(job.offset + have, {slot.chunk() + have, piece}, slot.last && have + piece == read);
+                file.ReadAt(job.offset + have, {slot.chunk() + have, piece}, slot.last && have + piece == read);
                 have += piece;
                 if (have > kOverlap) {
                     const std::size_t until = std::min(slot.length, have - kOverlap);
@@ -217,7 +195,7 @@ struct ChunkedReader::Shared
         slotFree.notify_all();
     }
 
-    const std::vector<std::string> paths;
+    const InputFile file;
     const std::size_t chunkBytes;
     std::vector<Slot> slots;
     const bool keepBuffers;
@@ -229,29 +207,21 @@ struct ChunkedReader::Shared
     bool allIssued = false;
     std::uint64_t issued = 0;    // jobs handed out
     std::uint64_t released = 0;  // jobs scanned, their slots free again
-    // Where the next job reads: in paths[file], open once its first chunk is issued.
-    std::size_t file = 0;
-    std::shared_ptr<const InputFile> open;
-    std::uint64_t offset = 0;
-
-    // The scanning thread's own.
-    std::vector<std::size_t> windowCandidates;
-    std::size_t nextFile = 0;
-    bool failed = false;
+    std::uint64_t offset = 0;    // where the next job reads
+    bool read = false;           // by the scanning thread, done or failed
 };
 
 thread_local std::vector<std::unique_ptr<std::uint8_t[]>> ChunkedReader::Shared::t_spare;
 thread_local std::size_t ChunkedReader::Shared::t_spareSize = 0;
 
-ChunkedReader::ChunkedReader(std::vector<std::string> paths, Settings settings)
+ChunkedReader::ChunkedReader(InputFile file, Settings settings)
 {
-    const unsigned threads =
-        settings.threads ? *settings.threads : WorkerThreads(GuessBytes(paths), kBytesPerWorker, kMostWorkers);
+    const unsigned threads = settings.threads ? *settings.threads : WorkerCount(file.size(), kMostWorkers);
     const std::size_t chunkBytes =
         std::max(settings.chunkBytes.value_or(threads ? kThreadedChunk : kCachedChunk), kLargestRecord);
     // Two at the least: the one being scanned and the next, which receives what it carries over.
     const std::size_t slots = 2 + 2 * std::size_t{threads};
-    m_shared = std::make_unique<Shared>(std::move(paths), chunkBytes, slots, threads == 0);
+    m_shared = std::make_unique<Shared>(std::move(file), chunkBytes, slots, threads == 0);
     m_workers = StartWorkers(threads, [shared = m_shared.get()] { shared->Work(); });
 }
 
@@ -261,16 +231,16 @@ ChunkedReader::~ChunkedReader()
     m_workers.clear();
 }
 
-void ChunkedReader::ReadNext(CLeveledListArray& lists)
+void ChunkedReader::Read(CLeveledListArray& lists)
 {
     Shared& s = *m_shared;
-    if (s.failed || s.nextFile >= s.paths.size())
-        throw std::logic_error("no plugin left to read");
+    if (s.read)
+        throw std::logic_error("the file was read already");
+    s.read = true;
     try {
         std::size_t carried = 0;
         // The window's candidates, those of the bytes carried over first.
-        std::vector<std::size_t>& candidates = s.windowCandidates;
-        candidates.clear();
+        std::vector<std::size_t> candidates;
         for (;;) {
             const std::uint64_t n = s.released;
             Slot& slot = s.Await(n, m_workers.empty());
@@ -294,9 +264,7 @@ void ChunkedReader::ReadNext(CLeveledListArray& lists)
             if (last)
                 break;
         }
-        ++s.nextFile;
     } catch (...) {
-        s.failed = true;
         s.Stop();
         throw;
     }

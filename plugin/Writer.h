@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace quenbrook {
+class FileLock;
 class SaveFile;
 }
 
@@ -15,6 +16,9 @@ class SaveFile;
 // raises FileError naming it, and nothing is written. Any failure leaves the
 // old file as it was.
 void WritePluginFile(const std::string& path, const CLeveledListArray& lists);
+// As above, for the file that `master`, the caller's lock, holds; the lock
+// passes to the file written (see SaveFile).
+void WritePluginFile(quenbrook::FileLock& master, const CLeveledListArray& lists);
 
 // Writes every list's record, the first at `start`, each directly after the previous one.
 void WriteLists(const CLeveledListArray& lists, quenbrook::SaveFile& file, std::uint64_t start);

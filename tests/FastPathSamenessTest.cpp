@@ -2,6 +2,7 @@
 // hash lookups). These tests run the rules step by step, exactly as written,
 // beside them over generated inputs and require identical results.
 
+#include "platform/InputFile.h"
 #include "plugin/ChunkedReader.h"
 #include "plugin/ListRecord.h"
 #include "plugin/ListScan.h"
@@ -214,10 +215,10 @@ TEST(FastPathSamenessTest, FilesReadInChunksFindWhatTheWholeBufferScanFinds)
         const std::string how = (reading.chunkBytes ? std::to_string(*reading.chunkBytes) : "automatic") +
                                 " bytes at a time, " +
                                 (reading.threads ? std::to_string(*reading.threads) : "automatic") + " threads";
-        ChunkedReader reader(paths, reading);
         for (std::size_t i = 0; i < paths.size(); ++i) {
+            ChunkedReader reader(InputFile(paths[i]), reading);
             CLeveledListArray lists;
-            reader.ReadNext(lists);
+            reader.Read(lists);
             ASSERT_EQ(Dump(lists), expected[i]) << paths[i] << ", " << how;
         }
     }

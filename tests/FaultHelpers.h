@@ -3,7 +3,7 @@
 // Small pieces the fault tests share: what a folder holds, and a lock that
 // stands for another process of this program.
 
-#include "platform/UniqueFd.h"
+#include "platform/FileHandle.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -32,12 +32,12 @@ inline std::string SharingViolationText(const std::string& path)
 class ForeignLock
 {
 public:
-    ForeignLock(const std::string& path, int operation) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    ForeignLock(const std::string& path, int operation) : m_file(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
     {
-        if (!m_fd || ::flock(m_fd.Get(), operation | LOCK_NB) != 0)
+        if (!m_file || ::flock(static_cast<int>(m_file.native()), operation | LOCK_NB) != 0)
             throw std::runtime_error("cannot lock " + path);
     }
 
 private:
-    quenbrook::UniqueFd m_fd;
+    quenbrook::FileHandle m_file;
 };

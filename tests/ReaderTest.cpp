@@ -1,5 +1,4 @@
 #include "platform/FileError.h"
-#include "plugin/ChunkedReader.h"
 #include "plugin/ListScan.h"
 #include "plugin/PluginSequence.h"
 #include "plugin/Reader.h"
@@ -284,15 +283,6 @@ TEST(ReadAheadTest, AFileThatCannotBeReadIsReportedAtItsTurn)
     };
     for (unsigned threads : {0U, 3U}) {
         const std::string how = std::to_string(threads) + " threads";
-
-        ChunkedReader chunked(paths, {std::nullopt, threads});
-        CLeveledListArray lists;
-        chunked.ReadNext(lists);
-        ASSERT_EQ(lists.GetCount(), 1) << how;
-        EXPECT_EQ(lists.GetAt(0)->m_strName, "one") << how;
-        expectMissing([&] { chunked.ReadNext(lists); }, "in chunks, " + how);
-        EXPECT_THROW(chunked.ReadNext(lists), std::logic_error) << how;
-        EXPECT_EQ(lists.GetCount(), 1) << how;
 
         PluginSequenceReader whole(paths, {threads});
         EXPECT_EQ(whole.ReadNext().GetAt(0)->m_strName, "one") << how;

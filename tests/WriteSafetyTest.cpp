@@ -3,6 +3,7 @@
 // new file that a killed writer left is removed by the next write.
 
 #include "platform/FileError.h"
+#include "platform/FileLock.h"
 #include "platform/SaveFile.h"
 #include "plugin/Reader.h"
 #include "plugin/Writer.h"
@@ -90,7 +91,8 @@ TEST(WriteSafetyTest, TheNewFileIsNeverOpenToOthersWhileItIsWritten)
     TempDir dir;
     const std::string master = dir.Write("master.esp", "old");
     ::chmod(master.c_str(), 0600);
-    SaveFile file(master);
+    FileLock lock(master);
+    SaveFile file(lock);
     for (const std::string& name : FolderEntries(dir.path())) {
         if (name == "master.esp")
             continue;
@@ -113,7 +115,8 @@ TEST(WriteSafetyTest, TheNextWriteRemovesOnlyWhatADeadWriterLeft)
     ASSERT_EQ(::pipe(ready), 0);
     pid_t writer = ::fork();
     if (writer == 0) {
-        SaveFile file(master);
+        FileLock lock(master);
+        SaveFile file(lock);
         file.Write("partial", 7);
         char c = 'x';
         if (::write(ready[1], &c, 1) != 1)
