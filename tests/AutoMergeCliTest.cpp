@@ -69,6 +69,20 @@ TEST(CliMergeAllTest, MergesTheExampleGameIntoTheMaster)
     EXPECT_EQ(r.out, "2 plugins checked, 4 lists added\n" + empty + ": 4 leveled lists\n");
 }
 
+// The merged master is often loaded by the game too. Among the plugins it is
+// read, under the run's own lock, as the file held it before the run.
+TEST(CliMergeAllTest, TheMasterAmongTheLoadedPluginsIsReadAsItWasBeforeTheRun)
+{
+    TempDir dir;
+    dir.Write("game/Morrowind.ini", "[Game Files]\nGameFile0=A.esp\nGameFile1=Merged.esp\n");
+    dir.Write("game/Data Files/A.esp", ListRecordBytes("LEVI", "from_a", 0, 0, {{1, "a"}}).bytes());
+    const std::string master =
+        dir.Write("game/Data Files/Merged.esp", ListRecordBytes("LEVI", "merged", 0, 0, {{1, "m"}}).bytes());
+    CliResult r = RunCli(dir, {"merge-all", "--game", dir.Path("game"), master});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2 plugins checked, 1 lists added\n" + master + ": 2 leveled lists\n");
+}
+
 TEST(CliMergeAllTest, ErrorsNameTheFileAndLeaveTheMaster)
 {
     TempDir dir;
