@@ -1,4 +1,4 @@
-// The window's platform layer: 8-bit text, the sorted list box, dialog units,
+// The window's layer over Qt (ui/): 8-bit text, the sorted list box, dialog units,
 // file dialogs, message boxes and the command error handler.
 
 #include "platform/FileError.h"
@@ -36,7 +36,7 @@ const FileDialogOptions kSave{FileDialogOptions::Kind::Save, "esp", "", false, t
 
 } // namespace
 
-class PlatformWidgetsTest : public QObject
+class UiLayerTest : public QObject
 {
     Q_OBJECT
 
@@ -230,5 +230,5 @@ private slots:
     }
 };
 
-QUENBROOK_GUI_TEST_MAIN(PlatformWidgetsTest)
-#include "PlatformWidgetsTest.moc"
+QUENBROOK_GUI_TEST_MAIN(UiLayerTest)
+#include "UiLayerTest.moc"
