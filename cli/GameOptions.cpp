@@ -1,25 +1,50 @@
 #include "GameOptions.h"
 
+#include "FileError.h"
 #include "GameSearch.h"
 
-GameChoice ParseGameOptions(const Arguments& args, Arguments& rest)
+#include <filesystem>
+#include <optional>
+
+using namespace quenbrook;
+
+GameChoice ParseGameOptions(const Arguments& args, Arguments& rest, std::size_t operands)
 {
     GameChoice choice;
     bool given = false;
+    std::optional<std::size_t> configAt;  // where an argument right after --openmw went in `rest`
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg != "--ini" && arg != "--game") {
+        const bool openMw = arg == "--openmw" || arg.starts_with("--openmw=");
+        if (arg != "--ini" && arg != "--game" && !openMw) {
             if (arg.starts_with("--"))
                 throw UsageError("unknown option " + arg);
             rest.push_back(arg);
             continue;
         }
         if (given)
-            throw UsageError("give either --ini or --game, once");
+            throw UsageError("give one of --ini, --game and --openmw, once");
+        given = true;
+        if (openMw) {
+            choice.openMw = true;
+            if (arg != "--openmw") {
+                choice.openMwConfig = arg.substr(std::string("--openmw=").size());
+                if (choice.openMwConfig.empty())
+                    throw UsageError("--openmw= needs a value");
+            } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
+                configAt = rest.size();
+            }
+            continue;
+        }
         if (i + 1 == args.size())
             throw UsageError(arg + " needs a value");
         (arg == "--ini" ? choice.iniPath : choice.gameFolder) = args[++i];
-        given = true;
+    }
+    if (configAt && rest.size() > operands) {
+        choice.openMwConfig = rest[*configAt];
+        rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(*configAt));
+        if (choice.openMwConfig.empty())
+            throw UsageError("--openmw needs a CFG that is not empty");
     }
     return choice;
 }
@@ -34,4 +59,31 @@ GameFiles ChosenGame(const GameChoice& choice)
     if (!search.Found())
         throw CommandError(search.Describe());
     return GameFilesInFolder(search.folder);
+}
+
+OpenMwLoadOrder ChosenOpenMwLoadOrder(const GameChoice& choice, std::ostream& warnings)
+{
+    const std::vector<OpenMwPlaces> installations = UsualOpenMwInstallations();
+    OpenMwLoadOrder order;
+    if (!choice.openMwConfig.empty()) {
+        // The installation whose user folder it is, so that its tokens stand for that installation's folders.
+        OpenMwPlaces chosen = WithUserConfig(installations.front(), choice.openMwConfig);
+        for (const OpenMwPlaces& places : installations)
+            if (std::filesystem::path(places.userConfigFolder) == std::filesystem::path(chosen.userConfigFolder))
+                chosen = WithUserConfig(places, choice.openMwConfig);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(chosen.userConfigFile, ec))
+            throw FileError(std::filesystem::is_directory(chosen.userConfigFile, ec) ? FileError::Cause::IsDirectory
+                                                                                     : FileError::Cause::NotFound,
+                            chosen.userConfigFile);
+        order = ReadOpenMwLoadOrder(chosen);
+    } else {
+        OpenMwSearch search = FindOpenMwLoadOrder(installations);
+        if (!search.Found())
+            throw CommandError(search.Describe());
+        order = std::move(*search.loadOrder);
+    }
+    for (const std::string& warning : order.warnings)
+        warnings << "quenbrook-cli: warning: " << warning << '\n';
+    return order;
 }

@@ -94,8 +94,8 @@ public:
     // The openmw.cfg of `folder`, or nothing when it holds none.
     std::optional<ConfigFile> Read(const std::string& folder) const
     {
-        const std::string path =
-            FolderKey(folder) == FolderKey(m_places.userConfigFolder) ? m_places.userConfigFile : Join(folder, kConfigName);
+        const bool users = FolderKey(folder) == FolderKey(m_places.userConfigFolder);
+        const std::string path = users ? m_places.userConfigFile : Join(folder, kConfigName);
         std::error_code ec;
         if (!fs::is_regular_file(path, ec))
             return std::nullopt;
@@ -126,7 +126,8 @@ private:
     static void Once(std::optional<Given>& slot, Given given, const std::string& key)
     {
         if (slot)
-            Refuse(given, "gives " + key + "= again (line " + std::to_string(slot->line) + " gave it), which takes one value");
+            Refuse(given, "gives " + key + "= again (line " + std::to_string(slot->line) +
+                              " gave it), which takes one value");
         slot = std::move(given);
     }
 
@@ -287,7 +288,9 @@ LoadOrderPlugins OpenMwLoadOrder::Plugins() const
             plugins.push_back({name, *path, nullptr});
             continue;
         }
-        const std::string where = dataFolders.empty() ? fs::path(UserConfigFile()).parent_path().string() : dataFolders.back();
+        // Named as if in the highest-priority folder, where it would be taken from.
+        const std::string where =
+            dataFolders.empty() ? fs::path(UserConfigFile()).parent_path().string() : dataFolders.back();
         const std::string missing = FullPath(Join(where, name));
         plugins.push_back({name, missing, std::make_exception_ptr(FileError(FileError::Cause::NotFound, missing))});
     }
@@ -367,11 +370,14 @@ OpenMwSearch FindOpenMwLoadOrder(const std::vector<OpenMwPlaces>& installations)
         for (const std::string& file : order.configFiles)
             line += file + ", ";
         if (order.configFiles.empty()) {
-            line += "no ";
+            std::vector<std::string> absent;
             for (const std::string* folder : {&places.localFolder, &places.globalFolder})
                 if (!folder->empty())
-                    line += Join(*folder, kConfigName) + ", ";
-            line += "nor " + places.userConfigFile;
+                    absent.push_back(Join(*folder, kConfigName));
+            absent.push_back(places.userConfigFile);
+            line += "no ";
+            for (std::size_t i = 0; i < absent.size(); ++i)
+                line += (i == 0 ? "" : i + 1 == absent.size() ? " nor " : ", ") + absent[i];
         } else {
             line.resize(line.size() - 2);
             line += order.configFiles.size() == 1 ? " names no content file" : " name no content file";

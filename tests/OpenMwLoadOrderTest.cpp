@@ -290,8 +290,8 @@ TEST_P(OpenMwRefusedTest, NamesTheFileAndTheLine)
     } catch (const FileError& e) {
         EXPECT_EQ(e.path(), dir.Path(kUser));
         EXPECT_EQ(std::string(e.what()),
-                  "An error occurred while accessing " + dir.Path(kUser) + ": " + Expand(GetParam().reason, dir.path()) +
-                      ", and OpenMW does not start with that.");
+                  "An error occurred while accessing " + dir.Path(kUser) + ": " +
+                      Expand(GetParam().reason, dir.path()) + ", and OpenMW does not start with that.");
     }
 }
 
@@ -342,7 +342,7 @@ TEST(OpenMwSearchTest, TheFirstInstallationThatNamesAContentFile)
               "No OpenMW load order was found. Looked at:\n"
               "OpenMW: " + dir.Path("native/etc/openmw/openmw.cfg") + " names no content file, and there is no " +
                   dir.Path("native/home/.config/openmw/openmw.cfg") + "\n"
-              "OpenMW (Flatpak): no " + dir.Path("nothing/etc/openmw/openmw.cfg") + ", nor " +
+              "OpenMW (Flatpak): no " + dir.Path("nothing/etc/openmw/openmw.cfg") + " nor " +
                   dir.Path("nothing/home/.config/openmw/openmw.cfg"));
 
     const OpenMwSearch found = FindOpenMwLoadOrder({native, nothing, flatpak});

@@ -54,8 +54,9 @@ TEST(OpenMwPlacesTest, LinuxNativeThenFlatpak)
     fs::create_directories(files);
     EXPECT_EQ(Lines(OpenMwInstallations(OpenMwSystem::Linux, env)),
               (std::vector<std::string>{
-                  "OpenMW | local " + dir.Path("opt/openmw-0.48") + " | global /etc/openmw | user " + env.xdgConfigHome +
-                      "/openmw/openmw.cfg | data " + env.xdgDataHome + "/openmw | ?global? /usr/share/games/openmw",
+                  "OpenMW | local " + dir.Path("opt/openmw-0.48") + " | global /etc/openmw | user " +
+                      env.xdgConfigHome + "/openmw/openmw.cfg | data " + env.xdgDataHome +
+                      "/openmw | ?global? /usr/share/games/openmw",
                   "OpenMW (Flatpak) | local " + files + "/bin | global " + files + "/etc/openmw | user " + env.home +
                       "/.var/app/org.openmw.OpenMW/config/openmw/openmw.cfg | data " + env.home +
                       "/.var/app/org.openmw.OpenMW/data/openmw | ?global? " + files + "/share/games/openmw",
