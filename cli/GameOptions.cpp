@@ -1,9 +1,7 @@
 #include "GameOptions.h"
 
-#include "FileError.h"
 #include "GameSearch.h"
 
-#include <filesystem>
 #include <optional>
 
 using namespace quenbrook;
@@ -66,17 +64,7 @@ OpenMwLoadOrder ChosenOpenMwLoadOrder(const GameChoice& choice, std::ostream& wa
     const std::vector<OpenMwPlaces> installations = UsualOpenMwInstallations();
     OpenMwLoadOrder order;
     if (!choice.openMwConfig.empty()) {
-        // The installation whose user folder it is, so that its tokens stand for that installation's folders.
-        OpenMwPlaces chosen = WithUserConfig(installations.front(), choice.openMwConfig);
-        for (const OpenMwPlaces& places : installations)
-            if (std::filesystem::path(places.userConfigFolder) == std::filesystem::path(chosen.userConfigFolder))
-                chosen = WithUserConfig(places, choice.openMwConfig);
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(chosen.userConfigFile, ec))
-            throw FileError(std::filesystem::is_directory(chosen.userConfigFile, ec) ? FileError::Cause::IsDirectory
-                                                                                     : FileError::Cause::NotFound,
-                            chosen.userConfigFile);
-        order = ReadOpenMwLoadOrder(chosen);
+        order = ReadChosenOpenMwLoadOrder(installations, choice.openMwConfig);
     } else {
         OpenMwSearch search = FindOpenMwLoadOrder(installations);
         if (!search.Found())

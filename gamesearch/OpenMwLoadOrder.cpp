@@ -348,6 +348,20 @@ OpenMwLoadOrder ReadOpenMwLoadOrder(const OpenMwPlaces& places)
     return order;
 }
 
+OpenMwLoadOrder ReadChosenOpenMwLoadOrder(const std::vector<OpenMwPlaces>& installations, const std::string& config)
+{
+    OpenMwPlaces chosen = WithUserConfig(installations.empty() ? OpenMwPlaces{} : installations.front(), config);
+    for (const OpenMwPlaces& places : installations)
+        if (FolderKey(places.userConfigFolder) == FolderKey(chosen.userConfigFolder))
+            chosen = WithUserConfig(places, config);
+    std::error_code ec;
+    if (!fs::is_regular_file(chosen.userConfigFile, ec))
+        throw FileError(fs::is_directory(chosen.userConfigFile, ec) ? FileError::Cause::IsDirectory
+                                                                    : FileError::Cause::NotFound,
+                        chosen.userConfigFile);
+    return ReadOpenMwLoadOrder(chosen);
+}
+
 std::string OpenMwSearch::Describe() const
 {
     std::string text = "No OpenMW load order was found. Looked at:";

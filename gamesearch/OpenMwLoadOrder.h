@@ -61,6 +61,12 @@ struct OpenMwLoadOrder
 // configuration file that cannot be read.
 OpenMwLoadOrder ReadOpenMwLoadOrder(const OpenMwPlaces& places);
 
+// The load order with `config`, an openmw.cfg or the folder that holds one,
+// read as the user's: for the installation whose user folder holds it, else
+// for the first (with none, no folder but the chosen one's is known). Raises
+// FileError when it is not there, or as ReadOpenMwLoadOrder does.
+OpenMwLoadOrder ReadChosenOpenMwLoadOrder(const std::vector<OpenMwPlaces>& installations, const std::string& config);
+
 struct OpenMwSearch
 {
     std::optional<OpenMwLoadOrder> loadOrder;
