@@ -59,13 +59,4 @@ char16_t ToUnicode(CodePage codePage, unsigned char byte)
     return Windows1252ToUnicode(byte);
 }
 
-std::string ToUtf8(CodePage codePage, std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text)
-        AppendUtf8(out, ToUnicode(codePage, static_cast<unsigned char>(ch)));
-    return out;
-}
-
 } // namespace quenbrook

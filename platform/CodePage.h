@@ -1,8 +1,5 @@
 #pragma once
 
-#include <string>
-#include <string_view>
-
 namespace quenbrook {
 
 // The 8-bit code pages in which the game's texts come: Windows-1252 for the
@@ -13,8 +10,5 @@ enum class CodePage { Windows1250, Windows1251, Windows1252 };
 // The Unicode character of one byte. A byte the code page leaves undefined
 // becomes the control character of the same number, as Windows maps it.
 char16_t ToUnicode(CodePage codePage, unsigned char byte);
-
-// The UTF-8 spelling of text in the code page.
-std::string ToUtf8(CodePage codePage, std::string_view text);
 
 } // namespace quenbrook
