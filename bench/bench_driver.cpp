@@ -44,26 +44,35 @@ double Best(const std::function<void()>& work, int repeats = kRepeats)
     return best;
 }
 
-bool g_allHold = true;
-
-void Bar(const std::string& what, double value, double bar, const char* unit)
-{
-    const bool holds = value <= bar;
-    g_allHold = g_allHold && holds;
-    std::printf("  %-58s %9.3f %-3s bar <= %-9.4g %s\n", what.c_str(), value, unit, bar, holds ? "holds" : "FAILS");
-}
-
-void Figure(const std::string& what, double seconds, const std::string& note = {})
-{
-    std::printf("  %-58s %9.3f s   %s\n", what.c_str(), seconds, note.c_str());
-}
-
 template <typename... Args>
 std::string Text(const char* format, Args... args)
 {
     char text[200];
     std::snprintf(text, sizeof text, format, args...);
     return text;
+}
+
+// Every bar measured, in order, for the summary at the end.
+struct BarLine
+{
+    std::string where;
+    std::string line;
+    bool holds;
+};
+std::vector<BarLine> g_bars;
+
+void Bar(const std::string& where, const std::string& what, double value, double bar, const char* unit)
+{
+    const bool holds = value <= bar;
+    const std::string line = Text("  %-58s %9.3f %-3s bar <= %-9.4g %s", what.c_str(), value, unit, bar,
+                                  holds ? "holds" : "FAILS");
+    std::printf("%s\n", line.c_str());
+    g_bars.push_back({where, line, holds});
+}
+
+void Figure(const std::string& what, double seconds, const std::string& note = {})
+{
+    std::printf("  %-58s %9.3f s   %s\n", what.c_str(), seconds, note.c_str());
 }
 
 std::string Lists(int lists)
@@ -199,7 +208,8 @@ void MeasureShape(const LoadOrder::Shape& shape, const fs::path& root, const Run
         listsMerged += static_cast<std::size_t>(pluginLists[i].GetCount());
     }
 
-    std::printf("\n%s, on %u processors\n", shape.title.c_str(), processors);
+    const std::string where = Text("%s, on %u processors", shape.title.c_str(), processors);
+    std::printf("\n%s\n", where.c_str());
     std::printf("  %zu plugins, %.0f MB in all, largest %.1f MB; %zu lists merged per run\n\n", plugins.paths.size(),
                 static_cast<double>(plugins.bytes) / kMb, static_cast<double>(plugins.largest) / kMb, listsMerged);
 
@@ -228,6 +238,7 @@ void MeasureShape(const LoadOrder::Shape& shape, const fs::path& root, const Run
     }
 
     std::vector<std::pair<int, double>> mergePhase;
+    double bigFileRatio = 0;
     if (shape.manyLists) {
         mergePhase.emplace_back(shape.masters.front(),
                                 MergePhase(pluginLists, (game / LoadOrder::MasterName(shape.masters.front())).string()));
@@ -248,7 +259,7 @@ void MeasureShape(const LoadOrder::Shape& shape, const fs::path& root, const Run
                }));
         Figure("reading the bytes of the 80 MB file", bigBytes);
         Figure("ReadPlugin of the 80 MB file", bigRead);
-        Bar("ReadPlugin(80 MB) / reading its bytes", bigRead / bigBytes, 1.2, "x");
+        bigFileRatio = bigRead / bigBytes;
         for (int size : shape.masters)
             mergePhase.emplace_back(size, MergePhase(pluginLists, (game / LoadOrder::MasterName(size)).string()));
     }
@@ -259,19 +270,20 @@ void MeasureShape(const LoadOrder::Shape& shape, const fs::path& root, const Run
 
     std::printf("\n  Bars:\n");
     for (const MasterRun& r : runs) {
-        Bar("merge-all / the floor, " + Lists(r.lists), r.best.seconds / r.floor, 1.3, "x");
+        Bar(where, "merge-all / the floor, " + Lists(r.lists), r.best.seconds / r.floor, 1.3, "x");
         const double bar = 1.5 * static_cast<double>(r.masterBytes) / kMb + static_cast<double>(plugins.largest) / kMb + 64.0;
-        Bar("peak memory, MB (1.5 x master + largest plugin + 64 MB)", static_cast<double>(r.best.maxResidentKb) / 1024.0,
-            bar, "MB");
+        Bar(where, "peak memory, MB (1.5 x master + largest plugin + 64 MB)",
+            static_cast<double>(r.best.maxResidentKb) / 1024.0, bar, "MB");
     }
     if (!shape.manyLists) {
+        Bar(where, "ReadPlugin(80 MB) / reading its bytes", bigFileRatio, 1.2, "x");
         const double growth = mergePhase.back().second / mergePhase.front().second;
         const double linear = static_cast<double>(mergePhase.back().first) / mergePhase.front().first;
-        Bar("merge phase growth, 1,500 -> 20,000 lists (linear: 13.3)", growth, linear, "x");
-        // The merge must stay a small part of the work any tool must do; the
-        // floor does not shrink when the rest of the run gets faster.
-        Bar("merge phase (20,000 lists) / the floor of its run", mergePhase.back().second / runs.back().floor, 0.10,
-            "");
+        Bar(where, "merge phase growth, 1,500 -> 20,000 lists (linear: 13.3)", growth, linear, "x");
+        // The merge must stay a small part of the work any tool must do. The
+        // floor, unlike the whole run, does not shrink when reading gets faster.
+        Bar(where, "merge phase (20,000 lists) / the floor of its run", mergePhase.back().second / runs.back().floor,
+            0.10, "");
     }
 }
 
@@ -291,7 +303,8 @@ int main(int argc, char** argv)
         for (const LoadOrder::Shape& shape : LoadOrder::Shapes())
             MeasureShape(shape, root, tool);
 
-        // As under taskset -c 0,1: the driver and every run it starts.
+        // As under taskset -c 0,1: the driver and every run it starts, since a
+        // machine may have no more.
         if (CPU_COUNT(&tool.cpus) > 2) {
             CPU_ZERO(&tool.cpus);
             CPU_SET(0, &tool.cpus);
@@ -305,6 +318,14 @@ int main(int argc, char** argv)
         std::cerr << "bench-driver: " << e.what() << '\n';
         return 1;
     }
-    std::printf("\n%s\n", g_allHold ? "Every bar holds." : "Some bar FAILS.");
-    return g_allHold ? 0 : 1;
+    std::printf("\nEvery bar:\n");
+    bool allHold = true;
+    for (std::size_t i = 0; i < g_bars.size(); ++i) {
+        if (i == 0 || g_bars[i].where != g_bars[i - 1].where)
+            std::printf("%s\n", g_bars[i].where.c_str());
+        std::printf("%s\n", g_bars[i].line.c_str());
+        allHold = allHold && g_bars[i].holds;
+    }
+    std::printf("\n%s\n", allHold ? "Every bar holds." : "Some bar FAILS.");
+    return allHold ? 0 : 1;
 }

@@ -173,8 +173,13 @@ CLeveledList OwnList(Random& rng, int plugin, int index)
         if (rng.Below(2))
             return GameId(rng, creature);
         // One draw after the other, so that every compiler writes the same ids.
-        std::string id = "p" + std::to_string(plugin) + "_" + kThings[rng.Below(std::size(kThings))];
-        return id + "_" + std::to_string(rng.Below(100));
+        std::string id = "p";
+        id += std::to_string(plugin);
+        id += '_';
+        id += kThings[rng.Below(std::size(kThings))];
+        id += '_';
+        id += std::to_string(rng.Below(100));
+        return id;
     });
 }
 
