@@ -217,7 +217,7 @@ void MeasureShape(const LoadOrder::Shape& shape, const fs::path& root, const Run
     Figure("plain sequential read of every plugin byte", read,
            Text("(%.0f MB/s)", static_cast<double>(plugins.bytes) / kMb / read));
     const unsigned threads = std::clamp(processors - 1, 1U, 12U);
-    Figure("the same read, whole files side by side on " + std::to_string(threads) + " threads",
+    Figure(Text("the same read, whole files side by side on %u thread%s", threads, threads == 1 ? "" : "s"),
            Best([&] { PlainFiles::ReadSideBySide(plugins.paths, threads); }), "(for reference)");
 
     // The smallest master and the largest.
@@ -229,7 +229,7 @@ void MeasureShape(const LoadOrder::Shape& shape, const fs::path& root, const Run
         runs.push_back(MeasureMaster(tool, game, plugins, lists));
         const MasterRun& r = runs.back();
         std::printf("\n  %s, finished master %.1f MB\n", Lists(lists).c_str(), static_cast<double>(r.masterBytes) / kMb);
-        Figure("  floor: the read, then the master's bytes written and flushed", r.floor,
+        Figure("  floor: that read, then the master written and flushed", r.floor,
                Text("(read %.3f + write %.3f s; unflushed write %.3f s)", r.floorRead, r.floorWrite,
                     r.writeUnflushed));
         Figure("  quenbrook-cli merge-all", r.best.seconds,
