@@ -20,6 +20,7 @@
 #include <iostream>
 #include <sched.h>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
