@@ -1,6 +1,7 @@
 #include "app/MergeDlg.h"
 
 #include "app/AboutDlg.h"
+#include "automerge/dialogs/LoadOrderSettings.h"
 #include "res/Dialogs.h"
 #include "res/Icons.h"
 #include "res/Resource.h"
@@ -44,7 +45,9 @@ const Route kMessageMap[] = {
 
 } // namespace
 
-CMergeDlg::CMergeDlg(QWidget* parent) : CDialog(LoadDialogTemplate(IDD_MERGE_DIALOG), parent), m_hIcon(LoadIconResource(IDR_MAINFRAME))
+CMergeDlg::CMergeDlg(QWidget* parent)
+    : CDialog(LoadDialogTemplate(IDD_MERGE_DIALOG), parent), m_hIcon(LoadIconResource(IDR_MAINFRAME)),
+      m_openMwPlaces(UsualOpenMwInstallations())
 {
     ConnectMessageMap();
 }
@@ -82,7 +85,15 @@ bool CMergeDlg::OnInitDialog()
     AddAboutCommand();
     setWindowIcon(m_hIcon);
     GetDlgItem(IDC_MERGE_ALL)->setEnabled(false);
+    SetCodePage(RememberedCodePage());
     return true;
+}
+
+void CMergeDlg::SetCodePage(quenbrook::CodePage codePage)
+{
+    m_codePage = codePage;
+    m_listMaster->SetCodePage(codePage);
+    m_listMerge->SetCodePage(codePage);
 }
 
 void CMergeDlg::ShowLists(SortedListBox& list, const CLeveledListArray& lists, std::string& count)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "gamesearch/OpenMwPlaces.h"
 #include "lists/LeveledListArray.h"
+#include "platform/CodePage.h"
 #include "plugin/MasterSession.h"
 #include "ui/Dialog.h"
 #include "ui/FileDialog.h"
@@ -9,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quenbrook {
 class SortedListBox;
@@ -35,6 +38,12 @@ public:
     quenbrook::SortedListBox* m_listMerge = nullptr;
     std::string m_strMasterCount;
     std::string m_strMergeCount;
+    // Where "Merge All Loaded Plugins" looks for OpenMW's configuration.
+    std::vector<quenbrook::OpenMwPlaces> m_openMwPlaces;
+    // The code page in which both sides show list names and ids: that of the
+    // load order last merged.
+    quenbrook::CodePage m_codePage = quenbrook::CodePage::Windows1252;
+    void SetCodePage(quenbrook::CodePage codePage);
 
     // Refills one side's list box and count text (the count reaches its static
     // only with the next transfer to the controls).

@@ -3,6 +3,7 @@
 #include "app/MergeDlg.h"
 #include "automerge/AutoMerge.h"
 #include "automerge/dialogs/AutoMergeDlg.h"
+#include "automerge/dialogs/LoadOrderSettings.h"
 #include "automerge/dialogs/ProgressDlg.h"
 #include "ui/MessageBox.h"
 #include "ui/WaitCursor.h"
@@ -22,8 +23,13 @@ void CMergeDlg::OnBnClickedMergeAll()
     }
     UpdateData(true);
     CAutoMergeDlg dlgAutoMerge(this);
+    dlgAutoMerge.m_openMwPlaces = m_openMwPlaces;
     if (dlgAutoMerge.DoModal() != QDialog::Accepted)
         return;
+    const quenbrook::LoadOrderPlugins plugins = dlgAutoMerge.Plugins();
+    // The lists' names and ids are in the load order's code page.
+    SetCodePage(dlgAutoMerge.LoadOrderCodePage());
+    RememberCodePage(m_codePage);
 
     AutoMergeCounts counts;
     {
@@ -31,12 +37,13 @@ void CMergeDlg::OnBnClickedMergeAll()
         // Refused at once when another program changed the master since it was read.
         const MasterSession::Holding held = m_pMasterSession->Hold();
         CProgressDlg dlgProgress(this);
+        dlgProgress.m_bFileNames = dlgAutoMerge.NamesAreFileNames();
         dlgProgress.Create();
         // Modal while it is shown, so that no click and no close request reaches
         // the main window during the run; it has nothing to press itself.
         dlgProgress.setWindowModality(Qt::ApplicationModal);
         dlgProgress.show();
-        dlgProgress.m_progressBar->setRange(0, static_cast<int>(dlgAutoMerge.m_arrPluginNames.size()));
+        dlgProgress.m_progressBar->setRange(0, static_cast<int>(plugins.size()));
         dlgProgress.m_progressBar->setValue(0);
 
         AutoMergeOptions options;
@@ -53,8 +60,7 @@ void CMergeDlg::OnBnClickedMergeAll()
         // The merge works on a copy: the master lists stay what the master file
         // held until the written file has been read back whole.
         auto master = m_pMasterLists ? std::make_unique<CLeveledListArray>(*m_pMasterLists) : nullptr;
-        counts = MergeAllPlugins(*m_pMasterSession, master, dlgAutoMerge.m_strDataFolder,
-                                 dlgAutoMerge.m_arrPluginNames, m_pMergeLists, options);
+        counts = MergeAllPlugins(*m_pMasterSession, master, plugins, m_pMergeLists, options);
         m_pMasterLists = std::move(master);
         ShowLists(*m_listMaster, *m_pMasterLists, m_strMasterCount);
     }

@@ -8,7 +8,7 @@
 namespace quenbrook {
 
 AutoMergeCounts MergeAllPlugins(MasterSession& session, std::unique_ptr<CLeveledListArray>& master,
-                                const std::string& dataFolder, const std::vector<std::string>& names,
+                                const LoadOrderPlugins& plugins,
                                 std::unique_ptr<CLeveledListArray>& pluginLists, const AutoMergeOptions& options)
 {
     const AutoMergeHooks& hooks = options.hooks;
@@ -16,25 +16,21 @@ AutoMergeCounts MergeAllPlugins(MasterSession& session, std::unique_ptr<CLeveled
     if (!master)
         master = std::make_unique<CLeveledListArray>();
     AutoMergeCounts counts;
-    counts.pluginsChecked = static_cast<int>(names.size());
+    counts.pluginsChecked = static_cast<int>(plugins.size());
     {
-        // A name that may not be opened ends the plugins to read, and the run at its turn.
+        // A plugin that may not be opened ends the plugins to read, and the run at its turn.
         std::vector<std::string> paths;
-        std::exception_ptr badName;
-        for (const auto& name : names) {
-            try {
-                paths.push_back(PluginPath(dataFolder, name));
-            } catch (...) {
-                badName = std::current_exception();
+        for (const auto& plugin : plugins) {
+            if (plugin.error)
                 break;
-            }
+            paths.push_back(plugin.path);
         }
         PluginSequenceReader reader(paths, options.reading, session.lock());
-        for (std::size_t i = 0; i < names.size(); ++i) {
+        for (std::size_t i = 0; i < plugins.size(); ++i) {
             if (hooks.beforePlugin)
-                hooks.beforePlugin(static_cast<int>(i), names[i]);
+                hooks.beforePlugin(static_cast<int>(i), plugins[i].name);
             if (i == paths.size())
-                std::rethrow_exception(badName);
+                std::rethrow_exception(plugins[i].error);
             pluginLists = std::make_unique<CLeveledListArray>();
             *pluginLists = reader.ReadNext();
             int merged = 0;
@@ -46,6 +42,13 @@ AutoMergeCounts MergeAllPlugins(MasterSession& session, std::unique_ptr<CLeveled
 
     master = std::make_unique<CLeveledListArray>(session.Write(*master, hooks.afterWrite));
     return counts;
+}
+
+AutoMergeCounts MergeAllPlugins(MasterSession& session, std::unique_ptr<CLeveledListArray>& master,
+                                const std::string& dataFolder, const std::vector<std::string>& names,
+                                std::unique_ptr<CLeveledListArray>& pluginLists, const AutoMergeOptions& options)
+{
+    return MergeAllPlugins(session, master, PluginsInFolder(dataFolder, names), pluginLists, options);
 }
 
 } // namespace quenbrook

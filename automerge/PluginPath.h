@@ -1,6 +1,9 @@
 #pragma once
 
+#include "gamesearch/LoadOrder.h"
+
 #include <string>
+#include <vector>
 
 namespace quenbrook {
 
@@ -11,5 +14,9 @@ namespace quenbrook {
 // separator, a drive, "..", or a NUL that would cut the path short) is refused
 // with a FileError naming it.
 std::string PluginPath(const std::string& dataFolder, const std::string& name);
+
+// The plugins the INI file names, each with its file in the plugin folder; a
+// name refused carries its error, to be raised at its turn.
+LoadOrderPlugins PluginsInFolder(const std::string& dataFolder, const std::vector<std::string>& names);
 
 } // namespace quenbrook

@@ -1,17 +1,15 @@
 #include "ui/AnsiText.h"
 
-#include "platform/Windows1252.h"
-
 #include <QFile>
 
 namespace quenbrook {
 
-QString DecodeAnsi(const std::string& bytes)
+QString DecodeAnsi(const std::string& bytes, CodePage codePage)
 {
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar* out = text.data();
     for (unsigned char b : bytes)
-        *out++ = QChar(Windows1252ToUnicode(b));
+        *out++ = QChar(quenbrook::ToUnicode(codePage, b));
     return text;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CodePage.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -8,8 +10,9 @@
 namespace quenbrook {
 
 // Names and ids in plugin files are 8-bit text in the game's code page,
-// Windows-1252. They are decoded only for display; lookups use the bytes.
-QString DecodeAnsi(const std::string& bytes);
+// Windows-1252 unless the load order says otherwise. They are decoded only for
+// display; lookups use the bytes.
+QString DecodeAnsi(const std::string& bytes, quenbrook::CodePage codePage = quenbrook::CodePage::Windows1252);
 
 // File names and paths as the system spells them (bytes on Linux).
 QString FromFileName(const std::string& name);
