@@ -9,7 +9,7 @@ QString DecodeAnsi(const std::string& bytes, CodePage codePage)
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar* out = text.data();
     for (unsigned char b : bytes)
-        *out++ = QChar(quenbrook::ToUnicode(codePage, b));
+        *out++ = QChar(ToUnicode(codePage, b));
     return text;
 }
 

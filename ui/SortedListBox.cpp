@@ -23,7 +23,7 @@ int SortedListBox::AddString(const std::string& bytes) { return Insert(bytes, De
 
 int SortedListBox::AddString(const std::string& bytes, const QString& shown) { return Insert(bytes, shown, false); }
 
-void SortedListBox::SetCodePage(quenbrook::CodePage codePage)
+void SortedListBox::SetCodePage(CodePage codePage)
 {
     if (codePage == m_codePage)
         return;

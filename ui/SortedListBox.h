@@ -26,7 +26,7 @@ public:
     // Adds the bytes shown as `shown`, which a change of code page leaves as it is.
     int AddString(const std::string& bytes, const QString& shown);
     // Shows the 8-bit items decoded in `codePage` from now on, sorted anew.
-    void SetCodePage(quenbrook::CodePage codePage);
+    void SetCodePage(CodePage codePage);
     int GetCount() const;
     // The selected index, or -1 when no item is selected.
     int GetCurSel() const;
@@ -36,7 +36,7 @@ public:
 private:
     int Insert(const std::string& bytes, const QString& shown, bool decoded);
 
-    quenbrook::CodePage m_codePage = quenbrook::CodePage::Windows1252;
+    CodePage m_codePage = CodePage::Windows1252;
 };
 
 } // namespace quenbrook
