@@ -5,6 +5,7 @@
 #include "PluginSequence.h"
 #include "Reader.h"
 #include "TempDir.h"
+#include "Writer.h"
 
 #include <gtest/gtest.h>
 
@@ -52,22 +53,27 @@ struct FlagCase
     std::uint8_t flagByte;
     int eachItem;
     int allLevels;
+    std::uint8_t writtenBack;
 };
 
 class ReaderFlagTest : public testing::TestWithParam<FlagCase> {};
 
-TEST_P(ReaderFlagTest, MapsTheFlagByte)
+TEST_P(ReaderFlagTest, MapsTheFlagByteAndWritesItBack)
 {
     const FlagCase& c = GetParam();
     CLeveledListArray lists = Scan(ListRecordBytes(c.type, "x", c.flagByte, 0, {}));
     ASSERT_EQ(lists.GetCount(), 1);
     EXPECT_EQ(lists.GetAt(0)->m_bEachItem, c.eachItem);
     EXPECT_EQ(lists.GetAt(0)->m_bAllLevels, c.allLevels);
+    EXPECT_EQ(ListRecord(*lists.GetAt(0)), ListRecordBytes(c.type, "x", c.writtenBack, 0, {}).bytes());
 }
 
+// Item lists: each item + 2 x all levels; creature lists know only all levels.
 INSTANTIATE_TEST_SUITE_P(Cases, ReaderFlagTest, testing::Values(
-    FlagCase{"LEVI", 0, 0, 0}, FlagCase{"LEVI", 1, 1, 0}, FlagCase{"LEVI", 2, 0, 1}, FlagCase{"LEVI", 3, 0, 0},
-    FlagCase{"LEVC", 0, 0, 0}, FlagCase{"LEVC", 1, 0, 1}, FlagCase{"LEVC", 2, 0, 1}, FlagCase{"LEVC", 3, 0, 0}));
+    FlagCase{"LEVI", 0, 0, 0, 0}, FlagCase{"LEVI", 1, 1, 0, 1}, FlagCase{"LEVI", 2, 0, 1, 2},
+    FlagCase{"LEVI", 3, 1, 1, 3}, FlagCase{"LEVI", 4, 0, 0, 0}, FlagCase{"LEVI", 255, 0, 0, 0},
+    FlagCase{"LEVC", 0, 0, 0, 0}, FlagCase{"LEVC", 1, 0, 1, 1}, FlagCase{"LEVC", 2, 0, 1, 1},
+    FlagCase{"LEVC", 3, 0, 1, 1}, FlagCase{"LEVC", 4, 0, 0, 0}));
 
 TEST(ReaderTest, EmptyNameMovesTheFixedFieldsUp)
 {
@@ -118,7 +124,7 @@ TEST(ReaderTest, NonzeroHeaderByteContinuesTheScanAtThatByte)
     EXPECT_EQ(Summary(Scan(file)), "C:at6 e0a0 cn0 [1 a]");
 }
 
-TEST(ReaderTest, RecordsWithFlagsOrLargeDataAreNotRead)
+TEST(ReaderTest, RecordsWithFlagsOrClaimingMoreDataThanTheyHoldAreNotRead)
 {
     PluginBytes file;
     // Record flags word (bytes 12..15) nonzero.
@@ -126,7 +132,7 @@ TEST(ReaderTest, RecordsWithFlagsOrLargeDataAreNotRead)
     std::vector<std::uint8_t> bytes = file.bytes();
     bytes[12] = 0x20;
     EXPECT_EQ(Scan(bytes).GetCount(), 0);
-    // Data size of 64 KiB or more (byte 6 nonzero).
+    // A data size 64 KiB more than the record holds (byte 6 nonzero).
     bytes = file.bytes();
     bytes[6] = 1;
     EXPECT_EQ(Scan(bytes).GetCount(), 0);
