@@ -73,6 +73,8 @@ struct FaultCase
     void (*change)(Shape&);
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.fault; }
+
 class ListLayoutFaultTest : public testing::TestWithParam<FaultCase> {};
 
 // Each fault is a mismatch once its bytes are there, and never before: with

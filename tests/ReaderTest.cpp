@@ -248,6 +248,97 @@ TEST(ReaderCorruptionTest, EveryTruncationReadsOnlyWhollyPresentRecords)
     }
 }
 
+// Records whose data size needs bytes 6 and 7: a list only when laid out
+// exactly; otherwise the scan goes on inside them as before.
+std::vector<TestEntry> LargeEntries(int count, const std::string& prefix)
+{
+    std::vector<TestEntry> entries;
+    for (int i = 0; i < count; ++i)
+        entries.push_back({i % 60, prefix + std::to_string(100000 + i)});
+    return entries;
+}
+
+// 3,000 entries with ids of 22 bytes: a record of 123 KB.
+PluginBytes LargeList(const std::string& name) { return ListRecordBytes("LEVI", name, 3, 5, LargeEntries(3000, "large_list_entry_")); }
+
+PluginBytes Small(const std::string& name) { return ListRecordBytes("LEVC", name, 0, 0, {{1, "a"}}); }
+
+// Names and entry counts.
+std::string Counts(const CLeveledListArray& lists)
+{
+    std::string out;
+    for (int i = 0; i < lists.GetCount(); ++i)
+        out += (i ? " " : "") + lists.GetAt(i)->m_strName + "(" + std::to_string(lists.GetAt(i)->GetCount()) + ")";
+    return out;
+}
+
+struct LargeCase
+{
+    const char* what;
+    PluginBytes bytes;
+    const char* lists;  // as Counts gives them
+};
+
+void PrintTo(const LargeCase& c, std::ostream* os) { *os << c.what; }
+
+PluginBytes NoListOf70000Bytes()
+{
+    PluginBytes noise;
+    for (int i = 0; i < 2000; ++i)
+        noise.Raw("NAME LEVEL").Zeros(2);
+    PluginBytes r;
+    r.Tag("LEVI").U32(70000 - 16).U32(0).U32(0).Append(noise).Append(Small("inner"));
+    return r.Zeros(70000 - r.size());
+}
+
+PluginBytes WithHeaderByte(PluginBytes record, std::size_t at)
+{
+    std::vector<std::uint8_t> bytes = record.bytes();
+    bytes[at] = 1;
+    return PluginBytes().Raw(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+PluginBytes Cut(const PluginBytes& record, std::size_t less)
+{
+    return PluginBytes().Raw(
+        std::string_view(reinterpret_cast<const char*>(record.bytes().data()), record.size() - less));
+}
+
+PluginBytes Wrapped(const PluginBytes& inner)
+{
+    return PluginBytes().Tag("BOOK").U32(static_cast<std::uint32_t>(inner.size())).U32(0).U32(0).Append(inner);
+}
+
+class LargeRecordTest : public testing::TestWithParam<LargeCase> {};
+
+// From memory, and from a file in the reader's chunks.
+TEST_P(LargeRecordTest, ReadsTheListsThatAreThere)
+{
+    const LargeCase& c = GetParam();
+    EXPECT_EQ(Counts(Scan(c.bytes)), c.lists);
+    TempDir dir;
+    CLeveledListArray lists;
+    ReadPlugin(lists, dir.Write("p.esp", c.bytes.bytes()));
+    EXPECT_EQ(Counts(lists), c.lists);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LargeRecordTest, testing::Values(
+    LargeCase{"a list of 123 KB between two small ones",
+              PluginBytes().Append(Small("before")).Append(LargeList("large")).Append(Small("after")),
+              "before(1) large(3000) after(1)"},
+    LargeCase{"two large lists, the second of creatures",
+              PluginBytes().Append(LargeList("one")).Append(ListRecordBytes("LEVC", "two", 1, 0, LargeEntries(4000, "c"), "CNAM")),
+              "one(3000) two(4000)"},
+    LargeCase{"a large list inside another record", Wrapped(LargeList("inside")), "inside(3000)"},
+    LargeCase{"a 70,000-byte record laid out as no list, with a small list inside",
+              PluginBytes().Append(NoListOf70000Bytes()).Append(Small("after")), "inner(1) after(1)"},
+    LargeCase{"a large list with record flags", PluginBytes().Append(WithHeaderByte(LargeList("flagged"), 12)).Append(Small("after")),
+              "after(1)"},
+    LargeCase{"a large list right after an L", PluginBytes().Raw("L").Append(LargeList("hidden")).Append(Small("after")),
+              "after(1)"},
+    LargeCase{"a large list cut short by the end of the file",
+              PluginBytes().Append(Small("before")).Append(Cut(LargeList("cut"), 1)), "before(1)"}));
+
 TEST(ReadPluginTest, EmptyFileGivesNoListsAndMissingFileNamesItsFullPath)
 {
     TempDir dir;
