@@ -340,6 +340,8 @@ void ChunkedReader::ReadNext(CLeveledListArray& lists)
                 gathering = true;
                 enough = static_cast<std::size_t>(
                     std::min<std::uint64_t>(end.need, std::max(2 * rest, rest + s.chunkBytes)));
+                // Whole chunks are added until there is enough: room for no more.
+                gathered.reserve(enough + s.chunkBytes);
             }
         }
         s.gathered = {};
