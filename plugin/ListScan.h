@@ -17,12 +17,11 @@ constexpr std::size_t kLargestSmallRecord = Format::kRecordHeaderSize + Format::
 // end + 2.
 void FindCandidates(const std::uint8_t* b, std::size_t begin, std::size_t end, std::vector<std::size_t>& out);
 
-// Where a window's scan stopped: the bytes from `resume` start the next
-// window, which must hold `need` bytes from there to get past the record that
-// stopped it (0: any will do). A record of less than 64 KiB needs at most
-// kLargestSmallRecord; a larger one, as a large list record can, is at most
-// the rest of the file. A next window with fewer bytes gets at least as far or
-// decides the record is none.
+// Where a window's scan stopped: the next window starts with the bytes from
+// `resume` and needs `need` of them to get past the record there (0: any
+// number will do), at most kLargestSmallRecord for a record of less than
+// 64 KiB of data, at most the rest of the file for a larger list record. With
+// fewer, the scan stops there again or finds that the bytes are no record.
 struct WindowEnd
 {
     std::size_t resume;
