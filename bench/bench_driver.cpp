@@ -4,6 +4,7 @@
 //
 //   bench-driver DATA CLI      DATA: the folder bench-generate wrote; CLI: quenbrook-cli
 
+#include "automerge/IniScan.h"
 #include "automerge/PluginPath.h"
 #include "bench/CliRun.h"
 #include "bench/LoadOrder.h"

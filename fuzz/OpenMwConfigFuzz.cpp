@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string_view>
 
+using namespace quenbrook;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::vector<std::string> lines = SplitTextLines({reinterpret_cast<const char*>(data), size});
