@@ -2,26 +2,11 @@
 
 #include "GameSearch.h"
 
-GameChoice ParseGameOptions(const Arguments& args, Arguments& rest)
+GameChoice GameOptions(const CommandLine& line)
 {
-    GameChoice choice;
-    bool given = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg != "--ini" && arg != "--game") {
-            if (arg.starts_with("--"))
-                throw UsageError("unknown option " + arg);
-            rest.push_back(arg);
-            continue;
-        }
-        if (given)
-            throw UsageError("give either --ini or --game, once");
-        if (i + 1 == args.size())
-            throw UsageError(arg + " needs a value");
-        (arg == "--ini" ? choice.iniPath : choice.gameFolder) = args[++i];
-        given = true;
-    }
-    return choice;
+    if (line.Has("ini") && line.Has("game"))
+        throw UsageError("give either --ini or --game, once");
+    return {line.Value("ini"), line.Value("game")};
 }
 
 GameFiles ChosenGame(const GameChoice& choice)

@@ -4,13 +4,12 @@
 #include "GameOptions.h"
 #include "Reader.h"
 
-void RunMergeAll(const Arguments& args, std::ostream& out)
+void RunMergeAll(const CommandLine& line, std::ostream& out)
 {
-    Arguments rest;
-    GameChoice choice = ParseGameOptions(args, rest);
-    if (rest.size() != 1)
+    GameChoice choice = GameOptions(line);
+    if (line.operands().size() != 1)
         throw UsageError("merge-all takes one MASTER");
-    const std::string& masterPath = rest.front();
+    const std::string& masterPath = FileOperand(line.operands().front(), "MASTER");
     const GameFiles game = ChosenGame(choice);
 
     // As in the window, the master is chosen (or created empty) before the run.
