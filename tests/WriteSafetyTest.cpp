@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -28,24 +27,6 @@ CLeveledListArray SomeLists()
     return lists;
 }
 
-// Every path below `root` with its kind and content (a link's target for a link).
-std::map<std::string, std::string> Tree(const std::string& root)
-{
-    std::map<std::string, std::string> tree;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(e.path(), root).string();
-        if (e.is_symlink()) {
-            tree[name] = "link to " + fs::read_symlink(e.path()).string();
-        } else if (e.is_regular_file()) {
-            auto bytes = ReadBytes(e.path().string());
-            tree[name] = "file " + std::string(bytes.begin(), bytes.end());
-        } else {
-            tree[name] = "folder";
-        }
-    }
-    return tree;
-}
-
 TEST(WriteSafetyTest, PlantedLinksAtTheNewFilesNamesAreNeitherFollowedNorRemoved)
 {
     TempDir dir;
@@ -56,11 +37,11 @@ TEST(WriteSafetyTest, PlantedLinksAtTheNewFilesNamesAreNeitherFollowedNorRemoved
                              ".master.esp.quenbrook-XXXXXX"})
         fs::create_symlink("../outside/victim.esp", dir.Path(std::string("game/") + name));
     fs::create_symlink("../outside", dir.Path("game/.master.esp.quenbrook-BBBBBB.tmp"));
-    auto before = Tree(dir.path());
+    auto before = FolderTree(dir.path());
 
     WritePluginFile(master, SomeLists());
 
-    auto after = Tree(dir.path());
+    auto after = FolderTree(dir.path());
     ASSERT_NE(after["game/master.esp"], before["game/master.esp"]);
     after.erase("game/master.esp");
     before.erase("game/master.esp");
