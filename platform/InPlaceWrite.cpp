@@ -1,9 +1,9 @@
 #include "InPlaceWrite.h"
 
+#include "ContainingFolder.h"
 #include "FileError.h"
 #include "FileLock.h"
 #include "FileOwnership.h"
-#include "SyncFolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -166,7 +166,7 @@ InPlaceWrite::InPlaceWrite(UniqueFd file, const struct stat& old, std::string ta
 void InPlaceWrite::MakeCopy()
 {
     auto check = [&](int error) {
-        if (error == kSourceEnded)  // the file shrank since it was locked: someone else changed it
+        if (error == kSourceEnded)  // the file is not the size it was when locked: someone changed it
             throw FileError(FileError::Cause::SharingViolation, m_fullPath);
         if (error != 0)
             throw FileError::FromErrno(error, m_fullPath);
@@ -186,7 +186,7 @@ void InPlaceWrite::MakeCopy()
     const auto size = static_cast<std::uint64_t>(m_old.st_size);
     check(CopyBytes(m_file.Get(), 0, m_copy.Get(), kHeaderSize, size));
     std::uint8_t beyond = 0;
-    if (ReadAll(m_file.Get(), &beyond, 1, size) != 0)  // it grew
+    if (ReadAll(m_file.Get(), &beyond, 1, size) != 0)
         check(kSourceEnded);
     // As readable as the file itself, and by the same people.
     CopyOwnerAndGroup(m_copy.Get(), m_old);

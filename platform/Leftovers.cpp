@@ -1,9 +1,9 @@
 #include "Leftovers.h"
 
+#include "ContainingFolder.h"
 #include "UniqueFd.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
@@ -30,28 +30,24 @@ std::string Prefix(const fs::path& target)
     return "." + target.filename().string() + "." + std::string(kMark);
 }
 
-fs::path Folder(const fs::path& target)
-{
-    return target.has_parent_path() ? target.parent_path() : fs::path(".");
-}
-
 bool IsNewFileName(std::string_view name, std::string_view prefix)
 {
     if (name.size() != prefix.size() + kRandom + kSuffix.size() || !name.starts_with(prefix) ||
         !name.ends_with(kSuffix))
         return false;
     std::string_view random = name.substr(prefix.size(), kRandom);
-    return std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    // The letters and digits mkostemps draws from, whatever the locale.
+    auto drawn = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+    return std::all_of(random.begin(), random.end(), drawn);
 }
 
 // A file as short as the expected start must be a piece of it (a writer killed
 // before it wrote more), and a longer one must begin with all of it.
 bool StartsAs(int fd, std::span<const std::uint8_t> firstBytes, std::uint64_t size)
 {
-    const std::size_t compared = static_cast<std::size_t>(
-        std::min<std::uint64_t>({kStartCompared, firstBytes.size(), size}));
     if (firstBytes.empty())
         return false;
+    const auto compared = static_cast<std::size_t>(std::min<std::uint64_t>({kStartCompared, firstBytes.size(), size}));
     std::vector<std::uint8_t> start(compared);
     return ::pread(fd, start.data(), compared, 0) == static_cast<ssize_t>(compared) &&
            std::memcmp(start.data(), firstBytes.data(), compared) == 0;
@@ -67,7 +63,7 @@ std::string NewFileTemplate(const std::string& target)
 
 bool NewFileNameFits(const std::string& target)
 {
-    long max = ::pathconf(Folder(target).c_str(), _PC_NAME_MAX);
+    long max = ::pathconf(FolderOf(target).c_str(), _PC_NAME_MAX);
     if (max <= 0)
         max = NAME_MAX;
     return fs::path(NewFileTemplate(target)).filename().string().size() <= static_cast<std::size_t>(max);
@@ -77,7 +73,7 @@ void RemoveLeftovers(const std::string& target, std::span<const std::uint8_t> fi
 {
     const std::string prefix = Prefix(target);
     std::error_code ec;
-    for (auto it = fs::directory_iterator(Folder(target), ec); !ec && it != fs::directory_iterator();
+    for (auto it = fs::directory_iterator(FolderOf(target), ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
         if (!IsNewFileName(it->path().filename().string(), prefix))
             continue;

@@ -1,9 +1,9 @@
 #include "SaveFile.h"
 
+#include "ContainingFolder.h"
 #include "FileError.h"
 #include "FileOwnership.h"
 #include "Leftovers.h"
-#include "SyncFolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,12 +23,6 @@ mode_t CurrentUmask()
     mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const fs::path folder = fs::path(path).parent_path();
-    return folder.empty() ? "." : folder.string();
 }
 
 bool IsMountPoint(const std::string& target, const struct stat& st)

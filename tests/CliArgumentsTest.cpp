@@ -56,16 +56,19 @@ TEST_P(CliArgumentsTest, ExitStatusTextAndWhatIsWritten)
     TempDir dir;
     MakeFiles(dir);
     std::vector<std::string> args = c.args;
+    const std::pair<const char*, const char*> files[] = {
+        {"MASTER", "master.esp"}, {"PLUGIN", "plugin.esp"}, {"GAME", "game"}};
     for (std::string& a : args)
-        for (const auto& [token, file] : {std::pair{"MASTER", "master.esp"}, {"PLUGIN", "plugin.esp"}, {"GAME", "game"}})
+        for (const auto& [token, file] : files)
             if (auto at = a.find(token); at != std::string::npos)
                 a.replace(at, std::strlen(token), dir.Path(file));
     auto before = FolderTree(dir.path());
 
-    CliResult r = ChildCli(args, [&] {
-                      return ::chdir(dir.path().c_str()) == 0 && ::setenv("WINEPREFIX", dir.Path("pfx").c_str(), 1) == 0 &&
-                             ::setenv("HOME", dir.Path("home").c_str(), 1) == 0;
-                  }).Wait();
+    auto inTheFolder = [&] {
+        return ::chdir(dir.path().c_str()) == 0 && ::setenv("WINEPREFIX", dir.Path("pfx").c_str(), 1) == 0 &&
+               ::setenv("HOME", dir.Path("home").c_str(), 1) == 0;
+    };
+    CliResult r = ChildCli(args, inTheFolder).Wait();
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart);
     EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart);
