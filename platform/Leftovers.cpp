@@ -48,6 +48,8 @@ bool StartsAs(int fd, std::span<const std::uint8_t> firstBytes, std::uint64_t si
     if (firstBytes.empty())
         return false;
     const auto compared = static_cast<std::size_t>(std::min<std::uint64_t>({kStartCompared, firstBytes.size(), size}));
+    if (compared == 0)
+        return true;
     std::vector<std::uint8_t> start(compared);
     return ::pread(fd, start.data(), compared, 0) == static_cast<ssize_t>(compared) &&
            std::memcmp(start.data(), firstBytes.data(), compared) == 0;

@@ -4,8 +4,11 @@
 
 #include "ChildCli.h"
 #include "FaultHelpers.h"
+#include "FileLock.h"
+#include "ListHelpers.h"
 #include "PluginBytes.h"
 #include "TestUsers.h"
+#include "Writer.h"
 
 #include <gtest/gtest.h>
 
@@ -160,5 +163,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnreplaceableMasterTest, testing::Values(
                           return Master{d.Path("game/" + LongName(255)), {}, {}, {}, {}};
                       },
                       true}));
+
+// The window keeps the lock's identity after a write as the master it knows;
+// written in place, the file keeps its inode, and the identity must still follow.
+TEST(InPlaceWriteTest, ALockHeldAcrossTheWriteKnowsTheFileAsWritten)
+{
+    TempDir dir;
+    const std::string master = dir.Write("master.esp", Lists("old").bytes());
+    fs::create_hard_link(master, dir.Path("other.esp"));
+    CLeveledListArray lists;
+    AddList(lists, MakeList("written", false, {{1, "a"}, {2, "b"}}));
+    for (int round = 0; round < 2; ++round) {
+        FileLock lock(master, FileLock::Mode::Exclusive);
+        const FileIdentity before = lock.identity();
+        WritePluginFile(master, lists);
+        EXPECT_EQ(lock.identity(), CurrentIdentity(master)) << "round " << round;
+        EXPECT_NE(lock.identity(), before) << "round " << round;
+    }
+}
 
 } // namespace
