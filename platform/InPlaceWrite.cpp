@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <sys/file.h>
 #include <unistd.h>
 #include <vector>
@@ -105,15 +106,20 @@ int CopyBytes(int from, std::uint64_t fromAt, int to, std::uint64_t toAt, std::u
     return 0;
 }
 
-std::optional<CopyFields> ReadFields(int copy)
+// The fields of a copy of the file `inode`; nothing when the file is no such
+// copy. A copy cut short within its header was begun by a writer that died
+// before it changed the file: it reads as not ready.
+std::optional<CopyFields> ReadFields(int copy, std::uint64_t inode)
 {
     std::uint8_t header[kHeaderSize];
-    if (ReadAll(copy, header, kHeaderSize, 0) != static_cast<ssize_t>(kHeaderSize) ||
-        std::memcmp(header, kMagic.data(), kMagic.size()) != 0)
+    const ssize_t got = ReadAll(copy, header, kHeaderSize, 0);
+    if (got < 0 || std::memcmp(header, kMagic.data(), std::min<std::size_t>(got, kMagic.size())) != 0)
         return std::nullopt;
     CopyFields fields;
+    if (static_cast<std::size_t>(got) < kHeaderSize)
+        return fields;
     std::memcpy(&fields, header + kFieldsAt, sizeof fields);
-    if (fields.ready > 1)
+    if (fields.ready > 1 || fields.inode != inode)
         return std::nullopt;
     return fields;
 }
@@ -130,6 +136,20 @@ int PutBack(int file, int copy, const CopyFields& fields)
     const struct timespec times[2] = {{0, UTIME_OMIT}, {fields.modifiedSeconds, fields.modifiedNanoseconds}};
     ::futimens(file, times);
     return 0;
+}
+
+// False when the file was made after the copy: its inode number was freed and
+// given again, and the copy, left behind, belongs to a file that is gone. True
+// where the file system does not tell when files were made.
+bool FileIsOlderThanCopy(const std::string& target, int copy)
+{
+    struct statx file {}, made {};
+    if (::statx(AT_FDCWD, target.c_str(), 0, STATX_BTIME, &file) != 0 ||
+        ::statx(copy, "", AT_EMPTY_PATH, STATX_BTIME, &made) != 0 || !(file.stx_mask & STATX_BTIME) ||
+        !(made.stx_mask & STATX_BTIME))
+        return true;
+    const auto born = [](const struct statx_timestamp& t) { return std::pair(t.tv_sec, t.tv_nsec); };
+    return born(file.stx_btime) <= born(made.stx_btime);
 }
 
 // Removes the copy at `path` if that is still the file open as `copy`.
@@ -250,8 +270,9 @@ void RestoreInterruptedWrite(const std::string& path, const std::string& fullPat
         return;
     struct stat held {};
     std::optional<CopyFields> fields;
-    if (::fstat(copy.Get(), &held) != 0 || !S_ISREG(held.st_mode) || !(fields = ReadFields(copy.Get())) ||
-        fields->inode != static_cast<std::uint64_t>(st.st_ino))
+    if (::fstat(copy.Get(), &held) != 0 || !S_ISREG(held.st_mode) ||
+        !(fields = ReadFields(copy.Get(), static_cast<std::uint64_t>(st.st_ino))) ||
+        !FileIsOlderThanCopy(target, copy.Get()))
         return;
     // A live writer keeps it locked, and the file too: the file's lock refuses.
     if (::flock(copy.Get(), LOCK_EX | LOCK_NB) != 0)

@@ -224,6 +224,66 @@ TEST(InterruptedWriteTest, ACopyThatCannotBePutBackIsNamed)
     EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"master.esp", "other.esp"}));
 }
 
+// What the next start does with the copy a killed writer left, as it was left
+// or as it could be left by a writer killed earlier (the master not touched
+// yet) or changed since.
+struct CopyCase
+{
+    const char* what;
+    std::function<void(const std::string& copy)> change;
+    bool masterUntouched;  // the writer died before it changed the master
+    bool putBack;          // else the error names the copy, which stays
+};
+
+class LeftCopyTest : public testing::TestWithParam<CopyCase> {};
+
+TEST_P(LeftCopyTest, IsPutBackOnlyWhenComplete)
+{
+    const CopyCase& c = GetParam();
+    TempDir dir;
+    const auto oldBytes = ManyLists("old", 10, 3).bytes();
+    const std::string master = dir.Write("master.esp", oldBytes);
+    fs::create_hard_link(master, dir.Path("other.esp"));
+    KillWriterMidWay(master, ManyLists("new", 10, 3).bytes());
+    struct stat st {};
+    ASSERT_EQ(::stat(master.c_str(), &st), 0);
+    const std::string copy = dir.Path(".quenbrook-" + std::to_string(st.st_ino) + ".old");
+    ASSERT_TRUE(fs::exists(copy));
+    c.change(copy);
+    if (c.masterUntouched)
+        dir.Write("master.esp", oldBytes);
+    const auto before = ReadBytes(master);
+
+    CliResult r = ChildCli({"dump", master}).Wait();
+    if (c.putBack) {
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(ReadBytes(master), oldBytes) << c.what;
+        EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"master.esp", "other.esp"})) << c.what;
+    } else {
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.err, master + " was left half-written when a write of it stopped; its previous content is kept "
+                                  "in " + copy + ".\n") << c.what;
+        EXPECT_EQ(ReadBytes(master), before) << c.what;
+        EXPECT_TRUE(fs::exists(copy)) << c.what;
+    }
+}
+
+void CutTo(const std::string& path, std::uintmax_t size) { fs::resize_file(path, size); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeftCopyTest, testing::Values(
+    CopyCase{"as the killed writer left it", [](const std::string&) {}, false, true},
+    CopyCase{"begun, empty", [](const std::string& p) { CutTo(p, 0); }, true, true},
+    CopyCase{"begun, cut within its first line", [](const std::string& p) { CutTo(p, 20); }, true, true},
+    CopyCase{"complete, then cut short", [](const std::string& p) { CutTo(p, fs::file_size(p) - 10); }, false,
+             false},
+    CopyCase{"made by another user",
+             [](const std::string& p) {
+                 // Only root can give a file away; for anyone else the copy stays theirs and is put back.
+                 if (::geteuid() == 0 && ::chown(p.c_str(), 65534, 65534) != 0)
+                     throw std::runtime_error("cannot give " + p + " away");
+             },
+             false, ::geteuid() != 0}));
+
 // ---- files that may not be touched --------------------------------------
 
 // Root may write any file, so these run the tool as a user without rights.
