@@ -20,11 +20,11 @@ struct Command
     const char* usage;    // the arguments, after the name
     const char* summary;
     std::span<const OptionSpec> options;
-    void (*run)(const CommandLine& line, std::ostream& out);
+    void (*run)(CommandLine& line, std::ostream& out);
 };
 
-void RunDump(const CommandLine& line, std::ostream& out);
-void RunMerge(const CommandLine& line, std::ostream& out);
-void RunMergeAll(const CommandLine& line, std::ostream& out);
-void RunPlugins(const CommandLine& line, std::ostream& out);
-void RunShow(const CommandLine& line, std::ostream& out);
+void RunDump(CommandLine& line, std::ostream& out);
+void RunMerge(CommandLine& line, std::ostream& out);
+void RunMergeAll(CommandLine& line, std::ostream& out);
+void RunPlugins(CommandLine& line, std::ostream& out);
+void RunShow(CommandLine& line, std::ostream& out);

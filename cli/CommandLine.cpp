@@ -15,6 +15,11 @@ bool LooksLikeOption(const std::string& arg)
     return arg.size() > 1 && arg[0] == '-';
 }
 
+std::string EmptyValue(const OptionSpec& spec)
+{
+    return "--" + std::string(spec.name) + " " + std::string(spec.value) + " may not be empty";
+}
+
 } // namespace
 
 CommandLine::CommandLine(const Arguments& args, std::span<const OptionSpec> options)
@@ -44,26 +49,46 @@ CommandLine::CommandLine(const Arguments& args, std::span<const OptionSpec> opti
             throw UsageError("unknown option " + shown);
         if (m_given.contains(name))
             throw UsageError(shown + " given more than once");
+        m_rightBeforeOperands = nullptr;
         std::string value;
         if (spec->value.empty()) {
             if (equals != std::string::npos)
                 throw UsageError(shown + " takes no value");
         } else if (equals != std::string::npos) {
             value = arg.substr(equals + 1);
+            if (value.empty())
+                throw UsageError(EmptyValue(*spec));
+        } else if (spec->valueOptional) {
+            m_rightBeforeOperands = spec;
         } else if (i + 1 < args.size()) {
             value = args[++i];
+            if (value.empty())
+                throw UsageError(EmptyValue(*spec));
         } else {
             throw UsageError(shown + " needs a value");
         }
-        if (!spec->value.empty() && value.empty())
-            throw UsageError(shown + " " + std::string(spec->value) + " may not be empty");
         m_given.emplace(name, std::move(value));
     }
+    if (optionsEnded)
+        m_rightBeforeOperands = nullptr;
     for (; i < args.size(); ++i) {
         if (!optionsEnded && LooksLikeOption(args[i]))
             throw UsageError("option " + args[i] + " after a file name: options come first, and -- ends them");
         m_operands.push_back(args[i]);
     }
+}
+
+std::string CommandLine::OptionalValue(std::string_view option, std::size_t operands)
+{
+    std::string value = Value(option);
+    if (!value.empty() || !m_rightBeforeOperands || m_rightBeforeOperands->name != option ||
+        m_operands.size() <= operands)
+        return value;
+    value = m_operands.front();
+    m_operands.erase(m_operands.begin());
+    if (value.empty())
+        throw UsageError(EmptyValue(*m_rightBeforeOperands));
+    return value;
 }
 
 bool CommandLine::Has(std::string_view option) const

@@ -17,11 +17,12 @@ public:
 };
 
 // One option a command accepts: "--name", or "--name VALUE" when it has a value
-// (then named `value` in messages, e.g. "FILE").
+// (then named `value` in messages, e.g. "FILE"), which may be optional.
 struct OptionSpec
 {
     std::string_view name;  // without the leading "--"
     std::string_view value; // empty for an option without a value
+    bool valueOptional = false;  // "--name" alone, "--name=VALUE", or see OptionalValue
 };
 
 // A command's arguments, parsed alike for every command: options first, each
@@ -39,11 +40,17 @@ public:
     bool Has(std::string_view option) const;
     // The option's value; empty when it was not given.
     std::string Value(std::string_view option) const;
+    // The value of an option whose value is optional: the one given with "=",
+    // or else the first operand, when the option came right before it and
+    // there is one operand more than the command's `operands`; that operand is
+    // then no longer one. Empty when neither.
+    std::string OptionalValue(std::string_view option, std::size_t operands);
     const Arguments& operands() const { return m_operands; }
 
 private:
     bool m_help = false;
     std::map<std::string, std::string, std::less<>> m_given;
+    const OptionSpec* m_rightBeforeOperands = nullptr;  // one with an optional value, given alone, last
     Arguments m_operands;
 };
 

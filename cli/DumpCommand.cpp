@@ -2,7 +2,7 @@
 #include "Json.h"
 #include "Reader.h"
 
-void RunDump(const CommandLine& line, std::ostream& out)
+void RunDump(CommandLine& line, std::ostream& out)
 {
     if (line.operands().size() != 1)
         throw UsageError("dump takes one FILE");

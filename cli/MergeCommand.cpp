@@ -3,7 +3,7 @@
 #include "Reader.h"
 #include "Writer.h"
 
-void RunMerge(const CommandLine& line, std::ostream& out)
+void RunMerge(CommandLine& line, std::ostream& out)
 {
     const bool create = line.Has("create");
     const Arguments& files = line.operands();

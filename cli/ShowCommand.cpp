@@ -2,7 +2,7 @@
 #include "ListDetails.h"
 #include "Reader.h"
 
-void RunShow(const CommandLine& line, std::ostream& out)
+void RunShow(CommandLine& line, std::ostream& out)
 {
     const Arguments& args = line.operands();
     if (args.size() != 2)

@@ -84,7 +84,7 @@ TEST_P(CliArgumentsTest, ExitStatusTextAndWhatIsWritten)
 }
 
 const std::string kMergeUsage = "usage: quenbrook-cli merge [--create] MASTER PLUGIN...\n";
-const std::string kMergeAllUsage = "usage: quenbrook-cli merge-all [--ini FILE | --game DIR] MASTER\n";
+const std::string kMergeAllUsage = "usage: quenbrook-cli merge-all [--ini FILE | --game DIR | --openmw [CFG]] MASTER\n";
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliArgumentsTest, testing::Values(
     // The tool itself.
@@ -133,14 +133,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliArgumentsTest, testing::Values(
     ArgumentsCase{{"merge-all", "--game", "GAME", "--game", "GAME", "MASTER"}, 2, "",
                   "quenbrook-cli: --game given more than once\n"},
     ArgumentsCase{{"plugins", "--ini", "a.ini", "--game", "g"}, 2, "",
-                  "quenbrook-cli: give either --ini or --game, once\n"},
+                  "quenbrook-cli: give one of --ini, --game and --openmw, once\n"},
+    ArgumentsCase{{"plugins", "--openmw", "--game", "g"}, 2, "",
+                  "quenbrook-cli: give one of --ini, --game and --openmw, once\n"},
     ArgumentsCase{{"plugins", "--game"}, 2, "", "quenbrook-cli: --game needs a value\n"},
+    // --openmw takes its CFG with "=", or as the argument after it when the
+    // command has one file more than it takes.
+    ArgumentsCase{{"plugins", "--openmw", "a.cfg", "b.cfg"}, 2, "", "quenbrook-cli: plugins takes no other arguments\n"},
+    ArgumentsCase{{"merge-all", "--openmw", "a.cfg", "MASTER", "x.esp"}, 2, "",
+                  "quenbrook-cli: merge-all takes one MASTER\n"},
+    ArgumentsCase{{"plugins", "--openmw="}, 2, "", "quenbrook-cli: --openmw CFG may not be empty\n"},
+    ArgumentsCase{{"plugins", "--openmw", ""}, 2, "", "quenbrook-cli: --openmw CFG may not be empty\n"},
+    ArgumentsCase{{"merge-all", "--openmw", "", "MASTER"}, 2, "", "quenbrook-cli: --openmw CFG may not be empty\n"},
+    ArgumentsCase{{"merge-all", "--openmw", ""}, 2, "", "quenbrook-cli: MASTER may not be empty\n"},
+    ArgumentsCase{{"merge-all", "MASTER", "--openmw"}, 2, "", "quenbrook-cli: option --openmw after a file name"},
     // Help on every command, on standard output.
     ArgumentsCase{{"dump", "--help"}, 0, "usage: quenbrook-cli dump FILE\n", ""},
     ArgumentsCase{{"merge", "-h"}, 0, kMergeUsage, ""},
     ArgumentsCase{{"merge", "--create", "--help", "new.esp", "PLUGIN"}, 0, kMergeUsage, ""},
     ArgumentsCase{{"merge-all", "--help"}, 0, kMergeAllUsage, ""},
-    ArgumentsCase{{"plugins", "-h"}, 0, "usage: quenbrook-cli plugins [--ini FILE | --game DIR]\n", ""},
+    ArgumentsCase{{"plugins", "-h"}, 0, "usage: quenbrook-cli plugins [--ini FILE | --game DIR | --openmw [CFG]]\n",
+                  ""},
     ArgumentsCase{{"show", "--help"}, 0, "usage: quenbrook-cli show FILE NAME\n", ""}));
 
 } // namespace
