@@ -1,4 +1,5 @@
 #include "app/MergeApp.h"
+#include "platform/FileSizeLimit.h"
 
 #include <QApplication>
 
@@ -6,6 +7,7 @@ CMergeApp theApp;
 
 int main(int argc, char** argv)
 {
+    quenbrook::ReportFileSizeLimitAsDiskFull();
     QApplication app(argc, argv);
     return theApp.InitInstance() ? app.exec() : 0;
 }

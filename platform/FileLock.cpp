@@ -1,6 +1,7 @@
 #include "platform/FileLock.h"
 
 #include "platform/FileError.h"
+#include "platform/InPlaceWrite.h"
 
 #include <filesystem>
 
@@ -13,7 +14,8 @@ namespace {
 // How often a lock is taken again when the file was replaced under it.
 constexpr int kAttempts = 8;
 
-// Follows symbolic links, so that a replacing rename replaces the file they point to.
+} // namespace
+
 std::string ResolveLinks(const std::string& path)
 {
     fs::path current = path;
@@ -29,10 +31,10 @@ std::string ResolveLinks(const std::string& path)
     return current.string();
 }
 
-} // namespace
-
 FileLock::FileLock(const std::string& path, Missing missing) : m_fullPath(FullPath(path)), m_target(ResolveLinks(path))
 {
+    // A write in place that stopped half-way is undone before anyone reads.
+    RestoreInterruptedWrite(m_target, m_fullPath);
     for (int attempt = 0;; ++attempt) {
         if (attempt == kAttempts)
             throw FileError(FileError::Cause::SharingViolation, m_fullPath);

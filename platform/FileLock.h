@@ -45,4 +45,8 @@ private:
     FileIdentity m_identity;
 };
 
+// `path` with its symbolic links followed, so that a replacing rename
+// replaces the file they point to.
+std::string ResolveLinks(const std::string& path);
+
 } // namespace quenbrook

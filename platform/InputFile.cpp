@@ -2,16 +2,28 @@
 
 #include "platform/FileError.h"
 #include "platform/FileLock.h"
+#include "platform/InPlaceWrite.h"
 
 #include <cerrno>
 #include <unistd.h>
 
 namespace quenbrook {
 
+namespace {
+
+FileHandle OpenRestored(const std::string& path, const std::string& fullPath)
+{
+    // A write in place that stopped half-way is undone before anyone reads.
+    RestoreInterruptedWrite(path, fullPath);
+    return OpenForReading(path, fullPath);
+}
+
+} // namespace
+
 InputFile::InputFile(const std::string& path) : InputFile(path, nullptr) {}
 
 InputFile::InputFile(const std::string& path, const FileLock* held)
-    : m_fullPath(FullPath(path)), m_file(OpenForReading(path, m_fullPath)), m_identity(IdentityOf(m_file))
+    : m_fullPath(FullPath(path)), m_file(OpenRestored(path, m_fullPath)), m_identity(IdentityOf(m_file))
 {
     // The caller's own lock covers the file; a lock of this handle's would conflict with it.
     if (held && m_identity.SameFile(held->identity()))
