@@ -2,6 +2,7 @@
 
 #include "AutoMerge.h"
 #include "AutoMergeDlg.h"
+#include "LoadOrderSettings.h"
 #include "MergeDlg.h"
 #include "MessageBox.h"
 #include "ProgressDlg.h"
@@ -20,20 +21,26 @@ void CMergeDlg::OnBnClickedMergeAll()
     }
     UpdateData(true);
     CAutoMergeDlg dlgAutoMerge(this);
+    dlgAutoMerge.m_openMwPlaces = m_openMwPlaces;
     if (dlgAutoMerge.DoModal() != QDialog::Accepted)
         return;
+    const quenbrook::LoadOrderPlugins plugins = dlgAutoMerge.Plugins();
+    // The lists' names and ids are in the load order's code page.
+    SetCodePage(dlgAutoMerge.LoadOrderCodePage());
+    RememberCodePage(m_codePage);
 
     AutoMergeCounts counts;
     {
         WaitCursor wait;
         FileLock lock = LockMasterForWriting();
         CProgressDlg dlgProgress(this);
+        dlgProgress.m_bFileNames = dlgAutoMerge.NamesAreFileNames();
         dlgProgress.Create();
         // Modal while it is shown, so that no click and no close request reaches
         // the main window during the run; it has nothing to press itself.
         dlgProgress.setWindowModality(Qt::ApplicationModal);
         dlgProgress.show();
-        dlgProgress.m_progressBar->setRange(0, static_cast<int>(dlgAutoMerge.m_arrPluginNames.size()));
+        dlgProgress.m_progressBar->setRange(0, static_cast<int>(plugins.size()));
         dlgProgress.m_progressBar->setValue(0);
 
         AutoMergeOptions options;
@@ -50,8 +57,7 @@ void CMergeDlg::OnBnClickedMergeAll()
         // The merge works on a copy: the master lists stay what the master file
         // held until the written file has been read back whole.
         std::unique_ptr<CLeveledListArray> master = m_pMasterLists ? CopyLists(*m_pMasterLists) : nullptr;
-        counts = MergeAllPlugins(master, m_strMasterPath, dlgAutoMerge.m_strDataFolder, dlgAutoMerge.m_arrPluginNames,
-                                 m_pMergeLists, options);
+        counts = MergeAllPlugins(master, m_strMasterPath, plugins, m_pMergeLists, options);
         m_masterAsRead = lock.identity();
         m_pMasterLists = std::move(master);
         ShowLists(*m_listMaster, *m_pMasterLists, m_strMasterCount);

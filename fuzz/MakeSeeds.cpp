@@ -1,5 +1,5 @@
 // Writes the seed inputs of the fuzz targets: plugins and records by our own
-// writer, INI and registry texts in the forms the program reads. One folder per
+// writer, INI, registry and openmw.cfg texts in the forms the program reads. One folder per
 // target, named after it.
 
 #include "LeveledListArray.h"
@@ -113,6 +113,17 @@ void RegistrySeeds(const fs::path& folder)
                "\"Multi\"=hex(7):41,00,00,00\n");
 }
 
+void OpenMwSeeds(const fs::path& folder)
+{
+    Put(folder / "launcher",
+        std::string("# written by the launcher\ndata-local=\"?userdata?data\"\nfallback-archive=Morrowind.bsa\n"
+                    "data=\"/games/Morrowind/Data Files\"\ndata=\"/mods/Tom &\"Q&\" && Jerry\" trailing\n"
+                    "config=?userconfig?profile\nreplace=content\ncontent=Morrowind.esm\ncontent=Mod.omwaddon\n"
+                    "encoding=win1251\n"));
+    Put(folder / "odd", std::string("  # a comment\r\n[Section]\r\n key = value \r\ndata=\"unterminated &\r\n"
+                                    "=\nno equals\n"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -123,12 +134,13 @@ int main(int argc, char** argv)
     }
     try {
         const fs::path out = argv[1];
-        for (const char* target : {"scan_lists", "parse_list_record", "ini_scan", "wine_registry"})
+        for (const char* target : {"scan_lists", "parse_list_record", "ini_scan", "wine_registry", "openmw_config"})
             fs::create_directories(out / target);
         PluginSeeds(out / "scan_lists");
         RecordSeeds(out / "parse_list_record");
         IniSeeds(out / "ini_scan");
         RegistrySeeds(out / "wine_registry");
+        OpenMwSeeds(out / "openmw_config");
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';
         return 1;

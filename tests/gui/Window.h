@@ -16,6 +16,8 @@ class Window
 public:
     Window()
     {
+        // No OpenMW unless a test gives it one.
+        dlg.m_openMwPlaces.clear();
         dlg.show();
         m_exposed = QTest::qWaitForWindowExposed(&dlg);
     }
