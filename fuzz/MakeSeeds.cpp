@@ -3,6 +3,7 @@
 // target, named after it.
 
 #include "LeveledListArray.h"
+#include "LittleEndian.h"
 #include "Writer.h"
 
 #include <filesystem>
@@ -45,6 +46,20 @@ std::vector<CLeveledList> SomeLists()
     };
 }
 
+// A list whose record is larger than 64 KiB but within the inputs the fuzz
+// targets are given: 2,800 entries of 24 bytes after 63 bytes of the rest.
+constexpr int kLargeEntries = 2800;
+constexpr std::size_t kLargeFirstEntry = 63;
+constexpr std::size_t kLargeEntrySize = 24;
+
+CLeveledList LargeList()
+{
+    std::vector<std::pair<int, std::string>> entries;
+    for (int i = 0; i < kLargeEntries; ++i)
+        entries.emplace_back(1 + i % 30, "e" + std::to_string(1000 + i));
+    return List(false, "large", 3, 0, entries);
+}
+
 void Put(const fs::path& path, const Bytes& bytes)
 {
     std::ofstream out(path, std::ios::binary);
@@ -79,11 +94,27 @@ void PluginSeeds(const fs::path& folder)
     other.insert(other.end(), inner.begin(), inner.end());
     other[4] = static_cast<std::uint8_t>(other.size() - 16);
     Put(folder / "nested", Plugin({lists[1]}, other));
+
+    // A list of 64 KiB and more; the same with a small list in place of an
+    // entry, its size counting it (no list then, but the small one is); and
+    // claiming more than the file holds.
+    const Bytes large = ListRecord(LargeList());
+    Put(folder / "large", Plugin({lists[0], LargeList(), lists[1]}));
+    Bytes spliced = large;
+    const std::size_t middle = kLargeFirstEntry + kLargeEntries / 2 * kLargeEntrySize;
+    spliced.insert(spliced.begin() + static_cast<std::ptrdiff_t>(middle), inner.begin(), inner.end());
+    LittleEndian::Put<std::uint32_t>(spliced.data() + 4, static_cast<std::uint32_t>(spliced.size() - 16));
+    Put(folder / "large-not-a-list", Plugin({}, spliced));
+    Bytes claiming = large;
+    claiming.insert(claiming.end(), inner.begin(), inner.end());
+    LittleEndian::Put<std::uint32_t>(claiming.data() + 4, static_cast<std::uint32_t>(claiming.size()));
+    Put(folder / "large-past-the-end", Plugin({}, claiming));
 }
 
 void RecordSeeds(const fs::path& folder)
 {
-    const std::vector<CLeveledList> lists = SomeLists();
+    std::vector<CLeveledList> lists = SomeLists();
+    lists.push_back(LargeList());
     for (std::size_t i = 0; i < lists.size(); ++i) {
         Bytes r = ListRecord(lists[i]);
         Bytes seed{static_cast<std::uint8_t>(lists[i].m_bCreature ? 1 : 0)};

@@ -4,6 +4,7 @@
 // progress dialog watched while the run reads the plugins.
 
 #include "AutoMergeDlg.h"
+#include "GrowingLists.h"
 #include "GuiTestMain.h"
 #include "PluginBytes.h"
 #include "PluginFiles.h"
@@ -386,6 +387,38 @@ private slots:
         QCOMPARE(written.FindList("shared", false)->m_nChanceNone, 10);
         QCOMPARE(Render(*written.FindList("shared", false)), std::string("1 z, 2 a"));
         QCOMPARE(Render(*written.FindList("ex_loot", false)), std::string("1 a, 3 c, 5 b"));
+    }
+
+    // Lists that outgrow 64 KiB as the plugins are merged, one plugin's own
+    // already larger, are written and read back whole.
+    void listsOutgrowing64KiBAreMergedWhole()
+    {
+        Game game;
+        std::vector<std::string> names;
+        for (int plugin = 0; plugin < kGrowingPlugins; ++plugin) {
+            names.push_back(GrowingPluginName(plugin));
+            game.Plugin(names.back(), GrowingLists(plugin));
+        }
+        game.Loads(names);
+        const std::string master = WriteMaster(game.dir);
+        Window w;
+        QCOMPARE(w.Choose("IDC_BROWSE_MASTER", Q(master)), QStringList());
+        PluginsShown plugins;
+        SeenBox box;
+        QCOMPARE(ConfirmRun(w, plugins, box), QStringList());
+
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.text, DoneMessage(kGrowingPlugins, 2));
+        QCOMPARE(MasterShown(w), (SideShown{"master.esp", {"ex_loot", "shared_creatures", "shared_items"}, "3 Leveled Lists"}));
+        const CLeveledListArray written = ReadLists(master);
+        QCOMPARE(written.GetCount(), 3);
+        for (bool creature : {false, true}) {
+            const CLeveledList* list = written.FindList(creature ? "shared_creatures" : "shared_items", creature);
+            QVERIFY(list);
+            QVERIFY(ListRecord(*list).size() > 4 * 65536);
+            QCOMPARE(GrowingMergeFaults(*list), std::string());
+            QCOMPARE(Render(*w.dlg.m_pMasterLists->FindList(list->m_strName, creature)), Render(*list));
+        }
     }
 
     // Names are the INI file's Windows-1252 bytes, shown decoded and found
