@@ -35,7 +35,12 @@ AutoMergeCounts MergeAllPlugins(MasterSession& session, std::unique_ptr<CLeveled
             *pluginLists = reader.ReadNext();
             int merged = 0;
             int added = 0;
-            master->MergeFrom(*pluginLists, merged, added);
+            // Only the last plugin's lists are kept: the lists of the others
+            // that the master lacks move over instead of being copied.
+            if (i + 1 < plugins.size())
+                master->MergeFrom(std::move(*pluginLists), merged, added);
+            else
+                master->MergeFrom(*pluginLists, merged, added);
             counts.listsAdded += added;
         }
     }

@@ -44,15 +44,20 @@ std::unique_ptr<CLeveledList> ParseListRecord(std::span<const std::uint8_t> data
     const std::size_t smallestEntry = kEntryIdText + 1 + kEntryAfterId;
     if (count > (data.size() - entry) / smallestEntry)
         return nullptr;
-    list->m_entries.reserve(count);
+    // Each entry takes its id and a fixed number of bytes more: what is left
+    // bounds the ids' text, and is exactly it in a record laid out as written.
+    list->m_entries.reserve(count, data.size() - entry - count * smallestEntry);
     for (std::uint32_t i = 0; i < count; ++i) {
-        std::string id;
-        auto afterId = ReadZString(data, entry + kEntryIdText, id);
-        if (!afterId || data.size() - *afterId < kEntryAfterId)
+        const std::size_t id = entry + kEntryIdText;
+        const void* nul = id < data.size() ? std::memchr(data.data() + id, 0, data.size() - id) : nullptr;
+        if (!nul)
             return nullptr;
-        auto level = quenbrook::LittleEndian::Read<std::int32_t>(data.data() + *afterId + kLevelAfterId, kLevelSize);
-        list->AppendEntry(level, std::move(id));
-        entry = *afterId + kEntryAfterId;
+        const std::size_t afterId = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - data.data()) + 1;
+        if (data.size() - afterId < kEntryAfterId)
+            return nullptr;
+        auto level = quenbrook::LittleEndian::Read<std::int32_t>(data.data() + afterId + kLevelAfterId, kLevelSize);
+        list->AppendEntry(level, {reinterpret_cast<const char*>(data.data() + id), afterId - 1 - id});
+        entry = afterId + kEntryAfterId;
     }
     return list;
 }

@@ -100,7 +100,7 @@ void PlainScan(const std::vector<std::uint8_t>& b, CLeveledListArray& lists)
 
 void PlainListMerge(CLeveledList& d, const CLeveledList& s)
 {
-    for (auto& e : d.m_entries)
+    for (auto e : d.m_entries)
         e.m_bAdded = 0;
     for (const auto& e : s.m_entries) {
         bool found = false;
@@ -110,7 +110,7 @@ void PlainListMerge(CLeveledList& d, const CLeveledList& s)
                 break;
             }
         if (!found) {
-            LeveledEntry copy{e.m_nLevel, e.m_strId, 0};
+            LeveledEntry copy{e.m_nLevel, std::string(e.m_strId), 0};
             d.InsertByLevel(copy);
         }
     }
@@ -163,13 +163,17 @@ public:
         l.m_bEachItem = l.m_bCreature ? 0 : Pick(2);
         l.m_nChanceNone = Pick(100);
         int count = Pick(maxEntries + 1);
-        for (int i = 0; i < count; ++i)
-            l.AppendEntry(Pick(30), Pick(3) ? "id" + std::to_string(Pick(25)) : "a_rather_long_object_id_" + std::to_string(Pick(5)));
+        Entries entries;
+        for (int i = 0; i < count; ++i) {
+            const int level = Pick(30);
+            entries.emplace_back(level, Pick(3) ? "id" + std::to_string(Pick(25)) : "a_rather_long_object_id_" + std::to_string(Pick(5)));
+        }
         // Half ordered by level, as the game's lists mostly are: the merge takes
         // a shorter way through those.
         if (Pick(2))
-            std::stable_sort(l.m_entries.begin(), l.m_entries.end(),
-                             [](const LeveledEntry& a, const LeveledEntry& b) { return a.m_nLevel < b.m_nLevel; });
+            std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [level, id] : entries)
+            l.AppendEntry(level, id);
         return l;
     }
 

@@ -220,8 +220,8 @@ TEST_P(WriterRecordSizeTest, WritesTheRecordWholeAndReadsItBack)
 {
     const CLeveledList list = WithDataSize(GetParam());
     std::vector<TestEntry> entries;
-    for (const LeveledEntry& e : list.m_entries)
-        entries.push_back({e.m_nLevel, e.m_strId});
+    for (const auto& e : list.m_entries)
+        entries.push_back({e.m_nLevel, std::string(e.m_strId)});
     const PluginBytes expected = ListRecordBytes("LEVI", "x", 0, 0, entries);
     ASSERT_EQ(expected.size(), 16 + GetParam());
     EXPECT_EQ(ListRecord(list), expected.bytes());
