@@ -45,7 +45,7 @@ AutoMergeCounts MergeAllPlugins(MasterSession& session, std::unique_ptr<CLeveled
         }
     }
 
-    master = std::make_unique<CLeveledListArray>(session.Write(*master, hooks.afterWrite));
+    master = std::make_unique<CLeveledListArray>(session.Write(std::move(*master), hooks.afterWrite));
     return counts;
 }
 

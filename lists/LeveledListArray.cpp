@@ -51,6 +51,13 @@ CLeveledList* CLeveledListArray::FindList(const std::string& name, std::int32_t 
     return m_first.Find(name, creature);
 }
 
+std::vector<std::unique_ptr<CLeveledList>> CLeveledListArray::TakeLists() &&
+{
+    std::vector<std::unique_ptr<CLeveledList>> lists = std::move(m_lists);
+    *this = CLeveledListArray();
+    return lists;
+}
+
 CLeveledList* CLeveledListArray::FindListByName(const std::string& name) const
 {
     for (const auto& list : m_lists)

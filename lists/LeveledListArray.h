@@ -29,6 +29,9 @@ public:
     // instead of copied. The source is left empty.
     void MergeFrom(CLeveledListArray&& source, int& merged, int& added);
 
+    // Every list, in order, handed over; the array is left empty.
+    std::vector<std::unique_ptr<CLeveledList>> TakeLists() &&;
+
     // First list with this exact name and kind, or null.
     CLeveledList* FindList(const std::string& name, std::int32_t creature) const;
     // First list with this exact name, of either kind, or null.

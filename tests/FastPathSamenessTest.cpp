@@ -2,11 +2,13 @@
 // hash lookups). These tests run the rules step by step, exactly as written,
 // beside them over generated inputs and require identical results.
 
+#include "platform/FileLock.h"
 #include "platform/InputFile.h"
 #include "plugin/ChunkedReader.h"
 #include "plugin/ListRecord.h"
 #include "plugin/ListScan.h"
 #include "plugin/LittleEndian.h"
+#include "plugin/MasterSession.h"
 #include "plugin/PluginSequence.h"
 #include "plugin/Reader.h"
 #include "plugin/Writer.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <random>
 
@@ -397,6 +400,8 @@ TEST(FastPathSamenessTest, MergesMatchTheLinearRules)
             copy->CopyFrom(*fastMaster.GetAt(i));
             plainMaster.Add(std::move(copy));
         }
+        // And a master that takes the lists it lacks from a source used up.
+        CLeveledListArray movingMaster = fastMaster;
         for (int plugin = 0; plugin < 5; ++plugin) {
             CLeveledListArray source = gen.RandomArray(gen.Pick(30), maxEntries);
             int fastMerged = -1, fastAdded = -1, plainMerged = -2, plainAdded = -2;
@@ -405,8 +410,118 @@ TEST(FastPathSamenessTest, MergesMatchTheLinearRules)
             ASSERT_EQ(fastMerged, plainMerged) << "round " << round;
             ASSERT_EQ(fastAdded, plainAdded) << "round " << round;
             ASSERT_EQ(Dump(fastMaster), Dump(plainMaster)) << "round " << round;
+
+            CLeveledListArray usedUp = source;
+            int movedMerged = -3, movedAdded = -3;
+            movingMaster.MergeFrom(std::move(usedUp), movedMerged, movedAdded);
+            ASSERT_EQ(movedMerged, plainMerged) << "round " << round;
+            ASSERT_EQ(movedAdded, plainAdded) << "round " << round;
+            ASSERT_EQ(Dump(movingMaster), Dump(plainMaster)) << "round " << round;
+            ASSERT_EQ(usedUp.GetCount(), 0) << "round " << round;
         }
     }
+}
+
+// The file as the writer's rules lay it out, field by field.
+std::vector<std::uint8_t> PlainFile(const CLeveledListArray& lists)
+{
+    std::vector<std::uint8_t> bytes = HeaderRecord(static_cast<std::uint32_t>(lists.GetCount()));
+    for (int i = 0; i < lists.GetCount(); ++i) {
+        const CLeveledList& l = *lists.GetAt(i);
+        const int flags = l.m_bCreature ? (l.m_bAllLevels ? 1 : 0) : (l.m_bEachItem ? 1 : 0) | (l.m_bAllLevels ? 2 : 0);
+        std::vector<TestEntry> entries;
+        for (int e = 0; e < l.GetCount(); ++e)
+            entries.push_back({l.GetLevel(e), l.GetId(e)});
+        const auto record = ListRecordBytes(l.m_bCreature ? "LEVC" : "LEVI", l.m_strName, static_cast<std::uint8_t>(flags),
+                                            static_cast<std::uint8_t>(l.m_nChanceNone), entries,
+                                            l.m_bCreature ? "CNAM" : "INAM");
+        bytes.insert(bytes.end(), record.bytes().begin(), record.bytes().end());
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A master as merges leave it: lists with entries of both marks, some that
+// the file cannot give back as they are (a creature list that claims "each
+// item", an id with a NUL inside).
+CLeveledListArray MergedMaster(Generator& gen, int lists, int maxEntries)
+{
+    CLeveledListArray master = gen.RandomArray(lists, maxEntries);
+    int merged = 0, added = 0;
+    master.MergeFrom(gen.RandomArray(lists, maxEntries), merged, added);
+    for (int i = 0; i < master.GetCount(); ++i) {
+        CLeveledList& l = *master.GetAt(i);
+        if (l.m_bCreature && gen.Pick(8) == 0)
+            l.m_bEachItem = 1;
+        if (gen.Pick(16) == 0)
+            l.AppendEntry(gen.Pick(30), std::string("nul\0inside", 11));
+    }
+    return master;
+}
+
+TEST(FastPathSamenessTest, WrittenFilesHoldTheRecordsAsTheRulesLayThemOut)
+{
+    // Up to a few megabytes, so that the records are handed over in several
+    // pieces, a record now and then cut by a piece's end.
+    Generator gen(5150);
+    TempDir dir;
+    const std::string path = dir.Path("master.esp");
+    for (int round = 0; round < 12; ++round) {
+        const CLeveledListArray lists = MergedMaster(gen, round % 3 == 0 ? 200 : gen.Pick(20), round % 3 == 0 ? 400 : 12);
+        WritePluginFile(path, lists);
+        ASSERT_EQ(FileBytes(path), PlainFile(lists)) << "round " << round;
+    }
+}
+
+TEST(FastPathSamenessTest, ReadBackGivesWhatReadingTheFileGives)
+{
+    // The lists written come back as they are where the file holds them so:
+    // whatever differs, because the file cannot hold it or because a byte of
+    // the file was changed before it was read back, must be read.
+    Generator gen(8080);
+    TempDir dir;
+    const std::string path = dir.Path("master.esp");
+    int changed = 0;
+    for (int round = 0; round < 300; ++round) {
+        CLeveledListArray lists = MergedMaster(gen, gen.Pick(12), round % 10 == 0 ? 300 : 10);
+        // A byte of one record: anywhere in it, or its flags or its chance none.
+        const std::vector<std::uint8_t> bytes = PlainFile(lists);
+        std::vector<std::size_t> starts;
+        for (std::size_t at = HeaderRecord(0).size(); at < bytes.size(); at += 16 + U32At(bytes, at + 4))
+            starts.push_back(at);
+        std::optional<std::size_t> flip;
+        if (!starts.empty() && gen.Pick(3) != 0) {
+            const std::size_t r = static_cast<std::size_t>(gen.Pick(static_cast<int>(starts.size())));
+            const std::size_t start = starts[r];
+            const std::size_t end = r + 1 < starts.size() ? starts[r + 1] : bytes.size();
+            const std::size_t flags = start + 16 + 8 + U32At(bytes, start + 20) + 8;
+            const int field = gen.Pick(4);
+            flip = field == 0 ? flags : field == 1 ? flags + 4 + 8 : start + static_cast<std::size_t>(gen.Pick(static_cast<int>(end - start)));
+        }
+        CLeveledListArray read;
+        {
+            MasterSession session(path, MasterSession::Locking::Throughout, FileLock::Missing::Allow);
+            read = session.Write(std::move(lists), [&] {
+                if (flip) {
+                    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+                    file.seekg(static_cast<std::streamoff>(*flip));
+                    const char byte = static_cast<char>(file.get() ^ (1 + gen.Pick(255)));
+                    file.seekp(static_cast<std::streamoff>(*flip));
+                    file.put(byte);
+                }
+            });
+        }
+        CLeveledListArray expected;
+        ReadPlugin(expected, path);
+        ASSERT_EQ(Dump(read), Dump(expected)) << "round " << round;
+        changed += flip ? 1 : 0;
+    }
+    EXPECT_GT(changed, 150) << "files changed before they are read back";
 }
 
 } // namespace
