@@ -5,6 +5,7 @@
 #include "platform/SaveFile.h"
 #include "plugin/Format.h"
 #include "plugin/LittleEndian.h"
+#include "plugin/RecordBlocks.h"
 
 #include <cstring>
 #include <string>
@@ -69,7 +70,9 @@ std::uint32_t FlagByte(const CLeveledList& list)
     return (list.m_bEachItem ? Format::kFlagEachItem : 0) | (list.m_bAllLevels ? Format::kFlagAllLevels : 0);
 }
 
-std::uint64_t RecordSize(const CLeveledList& list)
+} // namespace
+
+std::uint64_t ListRecordSize(const CLeveledList& list)
 {
     using namespace Format;
     std::uint64_t size = kRecordHeaderSize + kNameText + list.m_strName.size() + 1 + kEntriesAfterName;
@@ -77,6 +80,8 @@ std::uint64_t RecordSize(const CLeveledList& list)
         size += kEntryIdText + list.m_entries.Id(i).size() + 1 + kEntryAfterId;
     return size;
 }
+
+namespace {
 
 bool InRange(std::int64_t value, std::int64_t most)
 {
@@ -92,7 +97,7 @@ std::string WhyNotStorable(const CLeveledList& list)
     bool levelsFit = true;
     for (std::size_t i = 0; i < entries.size(); ++i)
         levelsFit = levelsFit && InRange(entries.Level(i), Format::kMaxLevel);
-    const std::uint64_t size = RecordSize(list);
+    const std::uint64_t size = ListRecordSize(list);
     if (InRange(list.m_nChanceNone, Format::kMaxChanceNone) && levelsFit && size <= Format::kMaxRecordSize)
         return {};
 
@@ -128,7 +133,7 @@ std::vector<std::uint8_t> HeaderRecord(std::uint32_t recordCount)
 void AppendListRecord(const CLeveledList& list, std::vector<std::uint8_t>& out)
 {
     using namespace Format;
-    const std::uint64_t size = RecordSize(list);
+    const std::uint64_t size = ListRecordSize(list);
     const std::size_t start = out.size();
     out.resize(start + static_cast<std::size_t>(size));
     RecordBytes r(out.data() + start);
@@ -172,19 +177,11 @@ std::uint64_t WriteRecord(const CLeveledList& list, SaveFile& file, std::uint64_
 
 void WriteLists(const CLeveledListArray& lists, SaveFile& file, std::uint64_t start)
 {
-    // Records are built side by side in one buffer, handed over as it fills:
-    // memory that stays in the cache, not a buffer for each record.
-    constexpr std::size_t kBuffer = std::size_t{1} << 20;
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(kBuffer);
+    // Records are built side by side in blocks that stay in the cache, not in
+    // a buffer of their own each, and on other threads while these are written.
     file.Seek(start);
-    for (std::int32_t i = 0; i < lists.GetCount(); ++i) {
-        AppendListRecord(*lists.GetAt(i), bytes);
-        if (bytes.size() >= kBuffer || i + 1 == lists.GetCount()) {
-            file.Write(bytes.data(), bytes.size());
-            bytes.clear();
-        }
-    }
+    BuildRecordBlocks(lists, std::nullopt,
+                      [&](std::span<const std::uint8_t> block) { file.Write(block.data(), block.size()); });
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "plugin/ListScan.h"
 #include "plugin/LittleEndian.h"
 #include "plugin/MasterSession.h"
+#include "plugin/RecordBlocks.h"
 #include "plugin/PluginSequence.h"
 #include "plugin/Reader.h"
 #include "plugin/Writer.h"
@@ -474,7 +475,16 @@ TEST(FastPathSamenessTest, WrittenFilesHoldTheRecordsAsTheRulesLayThemOut)
     for (int round = 0; round < 12; ++round) {
         const CLeveledListArray lists = MergedMaster(gen, round % 3 == 0 ? 200 : gen.Pick(20), round % 3 == 0 ? 400 : 12);
         WritePluginFile(path, lists);
-        ASSERT_EQ(FileBytes(path), PlainFile(lists)) << "round " << round;
+        const std::vector<std::uint8_t> plain = PlainFile(lists);
+        ASSERT_EQ(FileBytes(path), plain) << "round " << round;
+        // Built ahead on worker threads, in blocks taken in order.
+        for (unsigned threads : {0u, 1u, 3u}) {
+            std::vector<std::uint8_t> built = HeaderRecord(static_cast<std::uint32_t>(lists.GetCount()));
+            BuildRecordBlocks(lists, threads, [&](std::span<const std::uint8_t> block) {
+                built.insert(built.end(), block.begin(), block.end());
+            });
+            ASSERT_EQ(built, plain) << "round " << round << ", " << threads << " threads";
+        }
     }
 }
 
