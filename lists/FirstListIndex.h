@@ -20,6 +20,21 @@ public:
     // Ignored when a list of the same name and kind is indexed already.
     void AddIfFirst(CLeveledList* list);
     CLeveledList* Find(std::string_view name, std::int32_t creature) const;
+    // Find, and where it finds nothing, the list that `make` gives (which must
+    // have that name and kind, and leave the index alone) becomes the first:
+    // one search for both.
+    template <typename Make>
+    CLeveledList* FindOrAdd(std::string_view name, std::int32_t creature, Make&& make)
+    {
+        Reserve(m_count + 1);
+        const std::size_t hash = Hash(name, creature);
+        Slot& slot = m_slots[Probe(hash, name, creature)];
+        if (slot.list)
+            return slot.list;
+        slot = {hash, make()};
+        ++m_count;
+        return nullptr;
+    }
 
 private:
     struct Slot

@@ -75,18 +75,21 @@ void CLeveledListArray::MergeLists(Source& source, int& merged, int& added)
     Index(source.m_lists.size());
     for (auto& list : source.m_lists) {
         // A list appended for an earlier source list is found too.
-        if (CLeveledList* match = FindList(list->m_strName, list->m_bCreature)) {
-            match->MergeFrom(*list);
-            ++merged;
-        } else {
+        CLeveledList* match = m_first.FindOrAdd(list->m_strName, list->m_bCreature, [&] {
             if constexpr (std::is_const_v<Source>) {
                 auto copy = std::make_unique<CLeveledList>();
                 copy->CopyFrom(*list);
-                Add(std::move(copy));
+                m_lists.push_back(std::move(copy));
             } else {
                 // What CopyFrom into a new list would make, without the copy.
-                Add(std::move(list));
+                m_lists.push_back(std::move(list));
             }
+            return m_lists.back().get();
+        });
+        if (match) {
+            match->MergeFrom(*list);
+            ++merged;
+        } else {
             ++added;
         }
     }
