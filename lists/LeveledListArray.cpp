@@ -102,6 +102,14 @@ void CLeveledListArray::MergeFrom(const CLeveledListArray& source, int& merged, 
 
 void CLeveledListArray::MergeFrom(CLeveledListArray&& source, int& merged, int& added)
 {
-    MergeLists(source, merged, added);
+    try {
+        MergeLists(source, merged, added);
+    } catch (...) {
+        // The lists not moved yet stay the source's, and nothing else.
+        std::erase(source.m_lists, nullptr);
+        source.m_first = quenbrook::FirstListIndex();
+        source.m_indexed = false;
+        throw;
+    }
     source = CLeveledListArray();
 }
