@@ -50,8 +50,11 @@ void CMergeDlg::OnBnClickedMergeAll()
         // The merge works on a copy: the master lists stay what the master file
         // held until the written file has been read back whole.
         std::unique_ptr<CLeveledListArray> master = m_pMasterLists ? CopyLists(*m_pMasterLists) : nullptr;
+        // The plugins are read into an array of the run's own: the plugin side
+        // keeps the file it shows, so that a later "Merge!" merges that file.
+        std::unique_ptr<CLeveledListArray> lastPlugin;
         counts = MergeAllPlugins(master, m_strMasterPath, dlgAutoMerge.m_strDataFolder, dlgAutoMerge.m_arrPluginNames,
-                                 m_pMergeLists, options);
+                                 lastPlugin, options);
         m_masterAsRead = lock.identity();
         m_pMasterLists = std::move(master);
         ShowLists(*m_listMaster, *m_pMasterLists, m_strMasterCount);

@@ -5,6 +5,7 @@
 #include "Icons.h"
 #include "Resource.h"
 #include "SortedListBox.h"
+#include "StaticText.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -49,17 +50,18 @@ QWidget* MakeControl(const ControlTemplate& c, const DialogUnits& units, QWidget
         break;
     }
     case ControlClass::Static: {
-        auto* label = new QLabel(parent);
         if (c.styles & kIcon) {
+            auto* icon = new QLabel(parent);
             const QRect box = units.Rect(c.x, c.y, c.cx, c.cy);
             const int side = std::min(box.width(), box.height());
-            label->setPixmap(LoadIconResource(c.resource).pixmap(side, side));
+            icon->setPixmap(LoadIconResource(c.resource).pixmap(side, side));
+            icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            widget = icon;
         } else {
+            auto* label = new StaticText(parent);
             label->setText(text);
-            label->setTextFormat(Qt::PlainText);
+            widget = label;
         }
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        widget = label;
         break;
     }
     case ControlClass::ProgressBar: {

@@ -4,6 +4,7 @@
 // progress dialog watched while the run reads the plugins.
 
 #include "AutoMergeDlg.h"
+#include "ListDetails.h"
 #include "GuiTestMain.h"
 #include "PluginBytes.h"
 #include "PluginFiles.h"
@@ -235,7 +236,9 @@ private slots:
         fs::copy_file(QUENBROOK_EXAMPLES "/Example Master.esp", master);
         Window w;
         QCOMPARE(w.Choose("IDC_BROWSE_MASTER", Q(master)), QStringList());
-        const QStringList mergeItemsBefore = w.Items("IDC_MERGE_LISTS");
+        QCOMPARE(w.Choose("IDC_BROWSE_MERGE", Q(game.Data("Better Loot.esp"))), QStringList());
+        const SideShown mergeBefore = MergeShown(w);
+        const CLeveledListArray* mergeListsBefore = w.dlg.m_pMergeLists.get();
 
         // During the run, a click on the main window's "Close", given to the
         // window as the window system gives it, is not taken.
@@ -273,11 +276,23 @@ private slots:
         QCOMPARE(Render(*w.dlg.m_pMasterLists->FindList("ex_loot_common", false)),
                  std::string("1 gold_001, 1 misc_com_bottle_01, 2 misc_ex_coin_purse, 3 misc_de_pot_redware_01, "
                              "5 ingred_bread_01, 10 p_restore_health_s"));
-        // The merge side shows what it showed; its lists are the last plugin read.
-        QCOMPARE(w.Items("IDC_MERGE_LISTS"), mergeItemsBefore);
-        QCOMPARE(w.dlg.m_pMergeLists->GetCount(), ReadLists(game.Data("Wild Creatures.esp")).GetCount());
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(!QApplication::activeModalWidget());
+
+        // The plugin side shows the file it showed and still holds its lists:
+        // its details and a following "Merge!" are that file's, not the last
+        // plugin's of the run.
+        QCOMPARE(MergeShown(w), mergeBefore);
+        QCOMPARE(w.dlg.m_pMergeLists.get(), mergeListsBefore);
+        const QStringList items = w.Items("IDC_MERGE_LISTS");
+        SeenBox details;
+        ModalScript read;
+        read.ReadBox(details);
+        QCOMPARE(w.DoubleClick("IDC_MERGE_LISTS", static_cast<int>(items.indexOf("ex_loot_common")), read), QStringList());
+        QCOMPARE(details.text, Q(ListDetailsText(*ReadLists(game.Data("Better Loot.esp")).FindList("ex_loot_common", false))));
+        SeenBox mergeBox;
+        QCOMPARE(w.ClickReading("IDC_MERGE", mergeBox), QStringList());
+        QCOMPARE(mergeBox.text, QStringLiteral("Merge successful!\n\n2 Lists Merged\n0 Lists Added"));
     }
 
     void cancelChangesNothing()
