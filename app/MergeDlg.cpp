@@ -87,10 +87,14 @@ bool CMergeDlg::OnInitDialog()
 void CMergeDlg::ShowLists(SortedListBox& list, const CLeveledListArray& lists, std::string& count)
 {
     list.ResetContent();
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(lists.GetCount()));
     for (std::int32_t i = 0; i < lists.GetCount(); ++i)
-        list.AddString(lists.GetAt(i)->m_strName);
-    if (lists.GetCount() == 0)
-        list.AddString("No leveled lists found");
+        names.push_back(lists.GetAt(i)->m_strName);
+    if (names.empty())
+        names.push_back("No leveled lists found");
+    // All at once: a master of tens of thousands of lists is listed in a moment.
+    list.AddStrings(names);
     count = std::to_string(lists.GetCount()) + " Leveled Lists";
 }
 

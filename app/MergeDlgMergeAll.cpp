@@ -7,9 +7,6 @@
 #include "ProgressDlg.h"
 #include "WaitCursor.h"
 
-#include <QCoreApplication>
-#include <QProgressBar>
-
 void CMergeDlg::OnBnClickedMergeAll()
 {
     if (m_strMasterFile.empty()) {
@@ -33,17 +30,11 @@ void CMergeDlg::OnBnClickedMergeAll()
         // the main window during the run; it has nothing to press itself.
         dlgProgress.setWindowModality(Qt::ApplicationModal);
         dlgProgress.show();
-        dlgProgress.m_progressBar->setRange(0, static_cast<int>(dlgAutoMerge.m_arrPluginNames.size()));
-        dlgProgress.m_progressBar->setValue(0);
+        dlgProgress.SetRange(static_cast<int>(dlgAutoMerge.m_arrPluginNames.size()));
 
         AutoMergeOptions options;
         options.hooks.beforePlugin = [&dlgProgress](int index, const std::string& name) {
-            dlgProgress.m_strProgressText = "Merging..." + name;
-            dlgProgress.UpdateData(false);
-            dlgProgress.m_progressBar->setValue(index);
-            // Repaints the windows between plugins; clicks and keys wait until
-            // the run is over, when the modal boxes that follow block them.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            dlgProgress.ShowPlugin(index, name);
         };
         options.hooks.afterWrite = [&dlgProgress] { dlgProgress.hide(); };
 

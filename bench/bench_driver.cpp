@@ -5,33 +5,28 @@
 
 #include "LeveledListArray.h"
 #include "LoadOrder.h"
+#include "Measure.h"
 #include "Reader.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <iostream>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using Measure::Clock;
+using Measure::Seconds;
 
 namespace {
 
 constexpr int kRepeats = 5;
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // The fastest of several runs: the one least disturbed by the rest of the machine.
 double Best(const std::function<void()>& work, int repeats = kRepeats)
@@ -97,55 +92,23 @@ std::size_t ParallelRead(const std::vector<std::string>& files, unsigned threads
     return total;
 }
 
-struct Run
-{
-    double seconds;
-    long maxResidentKb;
-};
-
-Run RunCli(const std::string& cli, const std::vector<std::string>& args)
-{
-    std::vector<char*> argv{const_cast<char*>(cli.c_str())};
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    auto start = Clock::now();
-    pid_t pid;
-    if (posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-        throw std::runtime_error("cannot start " + cli);
-    int status = 0;
-    struct rusage usage {};
-    ::wait4(pid, &status, 0, &usage);
-    double seconds = Seconds(Clock::now() - start);
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(cli + " merge-all failed");
-    return {seconds, usage.ru_maxrss};
-}
+using Run = Measure::ProcessRun;
 
 Run BestCliRun(const std::string& cli, const fs::path& data, const fs::path& master, const fs::path& work)
 {
     Run best{1e300, 0};
     for (int i = 0; i < 3; ++i) {
         fs::copy_file(master, work, fs::copy_options::overwrite_existing);
-        Run r = RunCli(cli, {"merge-all", "--ini", (data / LoadOrder::IniName()).string(), work.string()});
+        Run r = Measure::RunProcess({cli, "merge-all", "--ini", (data / LoadOrder::IniName()).string(), work.string()});
         best.seconds = std::min(best.seconds, r.seconds);
         best.maxResidentKb = std::max(best.maxResidentKb, r.maxResidentKb);
     }
     return best;
 }
 
-bool g_allHold = true;
+Measure::Bars g_bars;
 
-void Bar(const char* what, double value, double bar, const char* unit)
-{
-    bool holds = value < bar;
-    g_allHold = g_allHold && holds;
-    std::printf("  %-52s %10.3f %-3s bar < %-8.3g %s\n", what, value, unit, bar, holds ? "holds" : "FAILS");
-}
+void Bar(const char* what, double value, double bar, const char* unit) { g_bars.Print(what, value, bar, unit); }
 
 } // namespace
 
@@ -245,6 +208,6 @@ int main(int argc, char** argv)
         mergePhase.back().second / mergePhase.front().second, 20000.0 / 1500.0, "x");
     const double peakMb = static_cast<double>(std::max(mergeAll.maxResidentKb, mergeAllBig.maxResidentKb)) / 1024.0;
     Bar("peak memory of merge-all, MB", peakMb, static_cast<double>(largest) / mb + 64.0, "MB");
-    std::printf("\n%s\n", g_allHold ? "Every bar holds." : "Some bar FAILS.");
-    return g_allHold ? 0 : 1;
+    std::printf("\n%s\n", g_bars.AllHold() ? "Every bar holds." : "Some bar FAILS.");
+    return g_bars.AllHold() ? 0 : 1;
 }

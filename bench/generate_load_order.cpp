@@ -1,7 +1,9 @@
 // Writes a deterministic load order for the benchmarks: an 80 MB file of many
 // record kinds, 300 plugins of spread sizes sharing list names with it and with
 // each other, the game's INI file naming them, and leveled-list masters of
-// several sizes. Nothing comes from the game.
+// several sizes. With --many, the window's load order instead: 3,000 small
+// plugins in a game folder that a Wine prefix of its own records, and masters
+// of 10 to 60,000 lists. Nothing comes from the game.
 
 #include "Format.h"
 #include "LeveledListArray.h"
@@ -172,15 +174,58 @@ void WritePlugin(const fs::path& path, Random& rng, std::size_t records, std::si
     file.Commit();
 }
 
+void WriteMaster(const fs::path& path, int lists)
+{
+    CLeveledListArray master;
+    for (int i = 0; i < lists; ++i)
+        master.Add(std::make_unique<CLeveledList>(BaseList(i)));
+    WritePluginFile(path.string(), master);
+}
+
+void WriteManyPlugins(const fs::path& out)
+{
+    const fs::path game = out / ManyPlugins::GameFolder();
+    const fs::path data = game / LoadOrder::DataFolder();
+    fs::create_directories(data);
+    Random rng(2027);
+    std::ofstream ini(game / LoadOrder::IniName(), std::ios::binary);
+    ini << "[Game Files]\r\nGameFile0=Morrowind.esm\r\n";
+    for (int i = 0; i < ManyPlugins::kPlugins; ++i) {
+        // 4 to 32 KB, a handful of lists each, now and then none.
+        const std::size_t size = (std::size_t{4096} << rng.Below(3)) + rng.Below(4096);
+        const int lists = rng.Below(8) == 0 ? 0 : static_cast<int>(1 + rng.Below(12));
+        WritePlugin(data / ManyPlugins::PluginName(i), rng, std::max<std::size_t>(1, size / 1700), size, lists);
+        ini << "GameFile" << (i + 1) << "=" << ManyPlugins::PluginName(i) << "\r\n";
+    }
+    ini << "\r\n[General]\r\n";
+
+    // Wine's layout: drive D: is the load order's folder, the install path D:\game.
+    const fs::path prefix = out / ManyPlugins::WinePrefix();
+    fs::create_directories(prefix / "dosdevices");
+    fs::create_directory_symlink("../..", prefix / "dosdevices" / "d:");
+    std::ofstream reg(prefix / "system.reg", std::ios::binary);
+    reg << "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n"
+           "[Software\\\\Bethesda Softworks\\\\Morrowind] 1700000000\n"
+           "\"Installed Path\"=\"" << ManyPlugins::InstalledPath() << "\"\n";
+
+    for (int lists : ManyPlugins::kMasterSizes)
+        WriteMaster(out / LoadOrder::MasterName(lists), lists);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: bench-generate FOLDER\n";
+    const bool many = argc == 3 && std::string(argv[1]) == "--many";
+    if (argc != 2 && !many) {
+        std::cerr << "usage: bench-generate [--many] FOLDER\n";
         return 2;
     }
     try {
+        if (many) {
+            WriteManyPlugins(argv[2]);
+            return 0;
+        }
         const fs::path out = argv[1];
         const fs::path data = out / LoadOrder::DataFolder();
         fs::create_directories(data);
@@ -213,12 +258,8 @@ int main(int argc, char** argv)
         }
         ini << "\r\n[General]\r\n";
 
-        for (int lists : LoadOrder::kMasterSizes) {
-            CLeveledListArray master;
-            for (int i = 0; i < lists; ++i)
-                master.Add(std::make_unique<CLeveledList>(BaseList(i)));
-            WritePluginFile((out / LoadOrder::MasterName(lists)).string(), master);
-        }
+        for (int lists : LoadOrder::kMasterSizes)
+            WriteMaster(out / LoadOrder::MasterName(lists), lists);
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';
         return 1;

@@ -2,6 +2,8 @@
 
 #include "Dialog.h"
 
+#include <QElapsedTimer>
+
 #include <string>
 
 class QProgressBar;
@@ -18,8 +20,21 @@ public:
     // 8-bit text, shown decoded as Windows-1252 like the plugin names it holds.
     std::string m_strProgressText;
 
+    // The bar runs from 0 to `plugins`.
+    void SetRange(int plugins);
+    // Plugin `index` is being read: its name and the bar's place are shown and
+    // the windows repainted, at most every kRepaintInterval, so that painting
+    // does not hold up a run of thousands of small plugins. The first plugin is
+    // always shown. Clicks and keys wait until the run is over.
+    void ShowPlugin(int index, const std::string& name);
+
+    static constexpr int kRepaintInterval = 20;  // milliseconds
+
 protected:
     void DoDataExchange(DataExchange& dx) override;
     // A run cannot be interrupted, whatever the window manager offers.
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    QElapsedTimer m_shown;
 };

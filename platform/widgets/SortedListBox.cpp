@@ -2,13 +2,19 @@
 
 #include "AnsiText.h"
 
+#include <algorithm>
+
 SortedListBox::SortedListBox(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
 }
 
-void SortedListBox::ResetContent() { clear(); }
+void SortedListBox::ResetContent()
+{
+    clear();
+    m_bytes.clear();
+}
 
 int SortedListBox::AddString(const std::string& bytes)
 {
@@ -22,10 +28,47 @@ int SortedListBox::AddString(const std::string& bytes)
         else
             high = mid;
     }
-    auto* added = new QListWidgetItem(shown);
-    added->setData(kBytesRole, QByteArray::fromStdString(bytes));
-    insertItem(low, added);
+    insertItem(low, shown);
+    m_bytes.insert(m_bytes.begin() + low, bytes);
     return low;
+}
+
+void SortedListBox::AddStrings(const std::vector<std::string>& bytes)
+{
+    struct Row
+    {
+        QString key;  // the shown text case-folded: compared as it stands, it sorts as AddString does
+        QString shown;
+        std::string bytes;
+    };
+    auto before = [](const Row& a, const Row& b) { return a.key < b.key; };
+    std::vector<Row> added;
+    added.reserve(bytes.size());
+    for (const std::string& b : bytes) {
+        QString shown = DecodeAnsi(b);
+        added.push_back({shown.toCaseFolded(), std::move(shown), b});
+    }
+    std::stable_sort(added.begin(), added.end(), before);
+    std::vector<Row> rows;
+    rows.reserve(m_bytes.size() + added.size());
+    for (int i = 0; i < count(); ++i)
+        rows.push_back({item(i)->text().toCaseFolded(), item(i)->text(), std::move(m_bytes[static_cast<std::size_t>(i)])});
+    // The rows there first among equal texts, as for items added one by one.
+    std::vector<Row> merged;
+    merged.reserve(rows.size() + added.size());
+    std::merge(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()),
+               std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()), std::back_inserter(merged),
+               before);
+    QStringList shown;
+    shown.reserve(static_cast<qsizetype>(merged.size()));
+    m_bytes.clear();
+    m_bytes.reserve(merged.size());
+    for (Row& row : merged) {
+        shown.push_back(std::move(row.shown));
+        m_bytes.push_back(std::move(row.bytes));
+    }
+    clear();
+    addItems(shown);
 }
 
 int SortedListBox::GetCount() const { return count(); }
@@ -38,6 +81,7 @@ int SortedListBox::GetCurSel() const
 
 std::string SortedListBox::GetText(int index) const
 {
-    const QListWidgetItem* found = item(index);
-    return found ? found->data(kBytesRole).toByteArray().toStdString() : std::string();
+    if (index < 0 || static_cast<std::size_t>(index) >= m_bytes.size())
+        return {};
+    return m_bytes[static_cast<std::size_t>(index)];
 }

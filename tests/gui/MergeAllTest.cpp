@@ -13,6 +13,7 @@
 
 #include <QGroupBox>
 #include <QProgressBar>
+#include <QThread>
 
 #include <optional>
 
@@ -120,7 +121,9 @@ QStringList ConfirmRun(Window& w, PluginsShown& plugins, SeenBox& box)
 }
 
 // Watches the progress dialog every time the event loop runs (the run lets it
-// repaint between plugins): each state it shows, in order.
+// repaint between plugins): each state it shows, in order. Each look takes
+// longer than the dialog waits between repaints, as a slow display would, so
+// that the dialog shows every plugin.
 class ProgressWatch
 {
 public:
@@ -158,6 +161,7 @@ private:
                                 !dlg->windowFlags().testFlag(Qt::WindowCloseButtonHint);
             if (shown.empty() || !(shown.back() == now))
                 shown.push_back(now);
+            QThread::msleep(CProgressDlg::kRepaintInterval + 5);
             if (m_during) {
                 auto during = std::move(m_during);
                 m_during = {};
