@@ -81,6 +81,7 @@ bool CMergeDlg::OnInitDialog()
     AddAboutCommand();
     setWindowIcon(m_hIcon);
     GetDlgItem(IDC_MERGE_ALL)->setEnabled(false);
+    RunCommand(this, [this] { ReadLastMaster(); });
     return true;
 }
 

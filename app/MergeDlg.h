@@ -71,6 +71,12 @@ private:
     // Runs the side's open dialog and reads the chosen file into the side;
     // false when the dialog was cancelled.
     bool Browse(const FileDialogOptions& options, Side side, FileIdentity* asRead = nullptr);
+    // Reads the file into the side; a file that cannot be read leaves the side as it was.
+    void ReadSide(const ChosenFile& chosen, Side side, FileIdentity* asRead = nullptr);
+    // The master side after a master was read.
+    void MasterRead();
+    // The master of the last run, read again at the start.
+    void ReadLastMaster();
     // The master file locked for a command that replaces it, refused when it is
     // no longer the file the window read, created or last wrote: an update by
     // another program must not be lost to a write from stale lists.

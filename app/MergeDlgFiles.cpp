@@ -8,45 +8,72 @@
 #include "Resource.h"
 #include "SortedListBox.h"
 #include "WaitCursor.h"
+#include "WindowSettings.h"
+
+#include <filesystem>
 
 // Qt's dialog has no read-only check box, so the two open dialogs differ in nothing.
-const FileDialogOptions kMasterOpenDialog{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false};
-const FileDialogOptions kMergeOpenDialog{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false};
-const FileDialogOptions kCreateNewDialog{FileDialogOptions::Kind::Save, "esp", "", false, true};
+const FileDialogOptions kMasterOpenDialog{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false, false,
+                                          WindowSettings::Folder::MasterOpen};
+const FileDialogOptions kMergeOpenDialog{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false, false,
+                                         WindowSettings::Folder::MergeOpen};
+const FileDialogOptions kCreateNewDialog{FileDialogOptions::Kind::Save, "esp", "", false, true, false,
+                                         WindowSettings::Folder::CreateNew};
 
 bool CMergeDlg::Browse(const FileDialogOptions& options, Side side, FileIdentity* asRead)
 {
     const auto chosen = RunFileDialog(this, options);
     if (!chosen)
         return false;
+    ReadSide(*chosen, side, asRead);
+    return true;
+}
+
+void CMergeDlg::ReadSide(const ChosenFile& chosen, Side side, FileIdentity* asRead)
+{
     WaitCursor wait;
     // Read whole before anything of the side changes, so that a file that
     // cannot be read leaves the side as it was.
     auto lists = std::make_unique<CLeveledListArray>();
-    FileLock reading(chosen->path, FileLock::Mode::Shared);
-    ReadPlugin(*lists, chosen->path);
+    FileLock reading(chosen.path, FileLock::Mode::Shared);
+    ReadPlugin(*lists, chosen.path);
     if (asRead)
         *asRead = reading.identity();
     side.lists = std::move(lists);
-    side.file = chosen->name;
-    side.path = chosen->path;
+    side.file = chosen.name;
+    side.path = chosen.path;
     ShowLists(*side.listBox, *side.lists, side.count);
-    return true;
+}
+
+void CMergeDlg::MasterRead()
+{
+    m_bNewMaster = false;
+    UpdateData(false);
+    GetDlgItem(IDC_MERGE_ALL)->setEnabled(true);
+    WindowSettings::SetLastMaster(m_strMasterPath);
 }
 
 void CMergeDlg::OnBnClickedBrowseMaster()
 {
-    if (!Browse(kMasterOpenDialog, MasterSide(), &m_masterAsRead))
-        return;
-    m_bNewMaster = false;
-    UpdateData(false);
-    GetDlgItem(IDC_MERGE_ALL)->setEnabled(true);
+    if (Browse(kMasterOpenDialog, MasterSide(), &m_masterAsRead))
+        MasterRead();
 }
 
 void CMergeDlg::OnBnClickedBrowseMerge()
 {
     if (Browse(kMergeOpenDialog, MergeSide()))
         UpdateData(false);
+}
+
+void CMergeDlg::ReadLastMaster()
+{
+    const std::string path = WindowSettings::LastMaster();
+    if (path.empty())
+        return;
+    // Forgotten unless it reads: a master that is gone is reported once, not at every start.
+    WindowSettings::SetLastMaster({});
+    ReadSide({std::filesystem::path(path).filename().string(), path}, MasterSide(), &m_masterAsRead);
+    MasterRead();
 }
 
 void CMergeDlg::OnBnClickedCreateNew()
@@ -66,6 +93,7 @@ void CMergeDlg::OnBnClickedCreateNew()
     GetDlgItem(IDC_MERGE_ALL)->setEnabled(true);
     UpdateData(false);
     m_bNewMaster = true;
+    WindowSettings::SetLastMaster(m_strMasterPath);
 }
 
 void CMergeDlg::OnBnClickedUpdate()

@@ -19,7 +19,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStandardPaths>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -136,8 +137,9 @@ int main(int argc, char** argv)
     // The game is found where the load order's own Wine prefix records it;
     // nothing of the user's settings is read or changed.
     qputenv("WINEPREFIX", QByteArray::fromStdString((data / ManyPlugins::WinePrefix()).string()));
-    QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     try {
         const fs::path game = data / ManyPlugins::GameFolder();
         const fs::path work = data / "work-master.esp";

@@ -7,6 +7,7 @@
 #include "MessageBox.h"
 #include "Resource.h"
 #include "SortedListBox.h"
+#include "WindowSettings.h"
 
 #include <QFileInfo>
 #include <QPushButton>
@@ -14,7 +15,13 @@
 namespace {
 
 const FileDialogOptions kGameDialog{FileDialogOptions::Kind::Open, "", "Morrowind.ini|*.ini|All files|*||", true,
-                                    false, true};
+                                    false, true, WindowSettings::Folder::Game};
+
+// The game's files in a folder or beside an INI file chosen by hand.
+GameFiles GameFilesAt(const std::string& chosen)
+{
+    return QFileInfo(FromFileName(chosen)).isDir() ? GameFilesInFolder(chosen) : GameFilesBesideIni(chosen);
+}
 
 } // namespace
 
@@ -46,9 +53,10 @@ bool CAutoMergeDlg::OnInitDialog()
         m_strIniPath = game->iniPath;
         m_strDataFolder = game->dataFolder;
         std::vector<std::string> names = ReadLoadedPlugins(m_strIniPath);
-        for (const std::string& name : names)
-            m_listPlugins->AddString(name);
+        m_listPlugins->AddStrings(names);
         m_arrPluginNames = std::move(names);
+        if (!m_chosenByHand.empty())
+            WindowSettings::SetChosenGame(m_chosenByHand);
     });
     SetDlgItemText(IDC_PLUGIN_COUNT,
                    QString::asprintf("%d plugins currently used", static_cast<int>(m_arrPluginNames.size())));
@@ -60,6 +68,13 @@ std::optional<GameFiles> CAutoMergeDlg::LocateGame()
     const GameSearch search = FindGame();
     if (search.Found())
         return GameFilesInFolder(search.folder);
+    // The game chosen by hand before, as long as its INI file is still there.
+    if (const std::string before = WindowSettings::ChosenGame(); !before.empty()) {
+        GameFiles game = GameFilesAt(before);
+        if (QFileInfo(FromFileName(game.iniPath)).isFile())
+            return game;
+        WindowSettings::SetChosenGame({});
+    }
     QWidget* owner = parentWidget() ? parentWidget() : this;
     ShowMessageBox(owner,
                    FromFileName(search.Describe()) +
@@ -68,7 +83,8 @@ std::optional<GameFiles> CAutoMergeDlg::LocateGame()
     const std::optional<ChosenFile> chosen = RunFileDialog(owner, kGameDialog);
     if (!chosen)
         return std::nullopt;
-    if (QFileInfo(FromFileName(chosen->path)).isDir())
-        return GameFilesInFolder(chosen->path);
-    return GameFilesBesideIni(chosen->path);
+    GameFiles game = GameFilesAt(chosen->path);
+    // Remembered only once its INI file has been read, in OnInitDialog.
+    m_chosenByHand = chosen->path;
+    return game;
 }

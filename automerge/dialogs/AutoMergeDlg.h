@@ -34,4 +34,7 @@ private:
     // The game's files: found where the installers recorded the game, else the
     // folder or INI file the user chooses once told; nothing when the user declines.
     std::optional<GameFiles> LocateGame();
+
+    // The game folder or INI file the user chose in this dialog, if any.
+    std::string m_chosenByHand;
 };

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QThread>
 
+#include <memory>
 #include <optional>
 
 namespace fs = std::filesystem;
@@ -533,6 +534,45 @@ private slots:
             QCOMPARE(done.text, DoneMessage(1, 1));
             QCOMPARE(ReadLists(master).GetCount(), 2);
         }
+    }
+
+    // The game chosen by hand is used again without asking, in this run and
+    // the next, for as long as its INI file is there.
+    void gameChosenByHandIsRemembered()
+    {
+        TempDir dir;
+        fs::create_directories(dir.Path("empty-prefix"));
+        PrefixVariable prefix(dir.Path("empty-prefix"));
+        dir.Write("Morrowind/Morrowind.ini", "[Game Files]\nGameFile1=p.esp\n");
+        WritePlugin(dir, "Morrowind/Data Files/p.esp", {MakeList("new", false, {{1, "x"}})});
+        const std::string master = WriteMaster(dir);
+        auto w = std::make_unique<Window>();
+        QCOMPARE(w->Choose("IDC_BROWSE_MASTER", Q(master)), QStringList());
+        SeenBox told;
+        PluginsShown plugins;
+        SeenBox done;
+        ModalScript first;
+        first.ReadBox(told).ChooseFile(Q(dir.Path("Morrowind"))).Then(AnswerPlugins(plugins, "IDC_MERGE_ALL")).ReadBox(done);
+        QCOMPARE(w->Click("IDC_MERGE_ALL", first), QStringList());
+        QVERIFY(told.seen);
+
+        for (bool nextRun : {false, true}) {
+            if (nextRun)
+                w = std::make_unique<Window>(Window::Settings::Kept);
+            PluginsShown again;
+            QCOMPARE(ConfirmRun(*w, again, done), QStringList());
+            QCOMPARE(again.iniPath, dir.Path("Morrowind/Morrowind.ini"));
+            QCOMPARE(again.items, QStringList{"p.esp"});
+            QCOMPARE(done.text, DoneMessage(1, 0));
+        }
+
+        fs::remove(dir.Path("Morrowind/Morrowind.ini"));
+        SeenBox toldAgain;
+        PluginsShown none;
+        ModalScript gone;
+        gone.ReadBox(toldAgain).CancelFileDialog().Then(AnswerPlugins(none, "IDCANCEL"));
+        QCOMPARE(w->Click("IDC_MERGE_ALL", gone), QStringList());
+        QCOMPARE(toldAgain.text, told.text);
     }
 
     // A chosen folder that holds no game: reading its INI file fails, which is

@@ -29,8 +29,8 @@ std::optional<ChosenFile> RunDialog(const FileDialogOptions& options, ModalScrip
     return chosen;
 }
 
-const FileDialogOptions kOpen{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false};
-const FileDialogOptions kSave{FileDialogOptions::Kind::Save, "esp", "", false, true};
+const FileDialogOptions kOpen{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false, false, std::nullopt};
+const FileDialogOptions kSave{FileDialogOptions::Kind::Save, "esp", "", false, true, false, std::nullopt};
 
 } // namespace
 

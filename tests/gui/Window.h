@@ -2,6 +2,7 @@
 
 // The main dialog shown for one test, with its controls found by their ids.
 
+#include "GuiTestMain.h"
 #include "MergeDlg.h"
 #include "ModalScript.h"
 #include "SortedListBox.h"
@@ -14,7 +15,11 @@
 class Window
 {
 public:
-    Window()
+    // A window of a new run of the program, which remembers nothing, or what
+    // the runs before it remembered.
+    enum class Settings { Fresh, Kept };
+
+    explicit Window(Settings settings = Settings::Fresh) : m_settings(settings)
     {
         dlg.show();
         m_exposed = QTest::qWaitForWindowExposed(&dlg);
@@ -74,6 +79,18 @@ public:
         return Click(id, script);
     }
 
+private:
+    // Before the dialog, which reads the settings as it is made.
+    struct SettingsFolder
+    {
+        explicit SettingsFolder(Settings settings)
+        {
+            if (settings == Settings::Fresh)
+                UseFreshSettings();
+        }
+    } m_settings;
+
+public:
     CMergeDlg dlg;
 
 private:
