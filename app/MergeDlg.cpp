@@ -4,6 +4,7 @@
 #include "AnsiText.h"
 #include "CommandHandler.h"
 #include "Icons.h"
+#include "WindowSettings.h"
 #include "Resource.h"
 #include "SortedListBox.h"
 #include "StringTable.h"
@@ -43,7 +44,9 @@ const Route kMessageMap[] = {
 
 } // namespace
 
-CMergeDlg::CMergeDlg(QWidget* parent) : CDialog(IDD_MERGE_DIALOG, parent), m_hIcon(LoadIconResource(IDR_MAINFRAME))
+CMergeDlg::CMergeDlg(QWidget* parent)
+    : CDialog(IDD_MERGE_DIALOG, parent), m_hIcon(LoadIconResource(IDR_MAINFRAME)),
+      m_openMwPlaces(quenbrook::UsualOpenMwInstallations())
 {
     ConnectMessageMap();
 }
@@ -81,8 +84,16 @@ bool CMergeDlg::OnInitDialog()
     AddAboutCommand();
     setWindowIcon(m_hIcon);
     GetDlgItem(IDC_MERGE_ALL)->setEnabled(false);
+    SetCodePage(WindowSettings::RememberedCodePage());
     RunCommand(this, [this] { ReadLastMaster(); });
     return true;
+}
+
+void CMergeDlg::SetCodePage(quenbrook::CodePage codePage)
+{
+    m_codePage = codePage;
+    m_listMaster->SetCodePage(codePage);
+    m_listMerge->SetCodePage(codePage);
 }
 
 void CMergeDlg::ShowLists(SortedListBox& list, const CLeveledListArray& lists, std::string& count)

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "CodePage.h"
 #include "Dialog.h"
 #include "FileLock.h"
 #include "FileDialog.h"
 #include "LeveledListArray.h"
+#include "gamesearch/OpenMwPlaces.h"
 
 #include <QIcon>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class SortedListBox;
 
@@ -33,6 +36,12 @@ public:
     SortedListBox* m_listMerge = nullptr;
     std::string m_strMasterCount;
     std::string m_strMergeCount;
+    // Where "Merge All Loaded Plugins" looks for OpenMW's configuration.
+    std::vector<quenbrook::OpenMwPlaces> m_openMwPlaces;
+    // The code page in which both sides show list names and ids: that of the
+    // load order last merged.
+    quenbrook::CodePage m_codePage = quenbrook::CodePage::Windows1252;
+    void SetCodePage(quenbrook::CodePage codePage);
 
     // Refills one side's list box and count text (the count reaches its static
     // only with the next transfer to the controls).

@@ -19,5 +19,5 @@ void CMergeDlg::ShowListDetails(const SortedListBox* list, const CLeveledListArr
     const CLeveledList* found = lists->FindListByName(name);
     if (!found)
         return;
-    ShowMessageBox(this, DecodeAnsi(ListDetailsText(*found)), MessageIcon::Information);
+    ShowMessageBox(this, DecodeAnsi(ListDetailsText(*found), m_codePage), MessageIcon::Information);
 }

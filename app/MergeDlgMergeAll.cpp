@@ -6,6 +6,7 @@
 #include "MessageBox.h"
 #include "ProgressDlg.h"
 #include "WaitCursor.h"
+#include "WindowSettings.h"
 
 void CMergeDlg::OnBnClickedMergeAll()
 {
@@ -17,20 +18,26 @@ void CMergeDlg::OnBnClickedMergeAll()
     }
     UpdateData(true);
     CAutoMergeDlg dlgAutoMerge(this);
+    dlgAutoMerge.m_openMwPlaces = m_openMwPlaces;
     if (dlgAutoMerge.DoModal() != QDialog::Accepted)
         return;
+    const quenbrook::LoadOrderPlugins plugins = dlgAutoMerge.Plugins();
+    // The lists' names and ids are in the load order's code page.
+    SetCodePage(dlgAutoMerge.LoadOrderCodePage());
+    WindowSettings::RememberCodePage(m_codePage);
 
     AutoMergeCounts counts;
     {
         WaitCursor wait;
         FileLock lock = LockMasterForWriting();
         CProgressDlg dlgProgress(this);
+        dlgProgress.m_bFileNames = dlgAutoMerge.NamesAreFileNames();
         dlgProgress.Create();
         // Modal while it is shown, so that no click and no close request reaches
         // the main window during the run; it has nothing to press itself.
         dlgProgress.setWindowModality(Qt::ApplicationModal);
         dlgProgress.show();
-        dlgProgress.SetRange(static_cast<int>(dlgAutoMerge.m_arrPluginNames.size()));
+        dlgProgress.SetRange(static_cast<int>(plugins.size()));
 
         AutoMergeOptions options;
         options.hooks.beforePlugin = [&dlgProgress](int index, const std::string& name) {
@@ -44,8 +51,7 @@ void CMergeDlg::OnBnClickedMergeAll()
         // The plugins are read into an array of the run's own: the plugin side
         // keeps the file it shows, so that a later "Merge!" merges that file.
         std::unique_ptr<CLeveledListArray> lastPlugin;
-        counts = MergeAllPlugins(master, m_strMasterPath, dlgAutoMerge.m_strDataFolder, dlgAutoMerge.m_arrPluginNames,
-                                 lastPlugin, options);
+        counts = MergeAllPlugins(master, m_strMasterPath, plugins, lastPlugin, options);
         m_masterAsRead = lock.identity();
         m_pMasterLists = std::move(master);
         ShowLists(*m_listMaster, *m_pMasterLists, m_strMasterCount);

@@ -4,10 +4,8 @@
 #include "Reader.h"
 #include "Writer.h"
 
-#include <exception>
-
 AutoMergeCounts MergeAllPlugins(std::unique_ptr<CLeveledListArray>& master, const std::string& masterPath,
-                                const std::string& dataFolder, const std::vector<std::string>& names,
+                                const quenbrook::LoadOrderPlugins& plugins,
                                 std::unique_ptr<CLeveledListArray>& pluginLists, const AutoMergeOptions& options)
 {
     const AutoMergeHooks& hooks = options.hooks;
@@ -17,25 +15,21 @@ AutoMergeCounts MergeAllPlugins(std::unique_ptr<CLeveledListArray>& master, cons
     if (!master)
         master = std::make_unique<CLeveledListArray>();
     AutoMergeCounts counts;
-    counts.pluginsChecked = static_cast<int>(names.size());
+    counts.pluginsChecked = static_cast<int>(plugins.size());
     {
-        // A name that may not be opened ends the plugins to read, and the run at its turn.
+        // A plugin that may not be opened ends the plugins to read, and the run at its turn.
         std::vector<std::string> paths;
-        std::exception_ptr badName;
-        for (const auto& name : names) {
-            try {
-                paths.push_back(PluginPath(dataFolder, name));
-            } catch (...) {
-                badName = std::current_exception();
+        for (const auto& plugin : plugins) {
+            if (plugin.error)
                 break;
-            }
+            paths.push_back(plugin.path);
         }
         PluginSequenceReader reader(paths, options.reading);
-        for (std::size_t i = 0; i < names.size(); ++i) {
+        for (std::size_t i = 0; i < plugins.size(); ++i) {
             if (hooks.beforePlugin)
-                hooks.beforePlugin(static_cast<int>(i), names[i]);
+                hooks.beforePlugin(static_cast<int>(i), plugins[i].name);
             if (i == paths.size())
-                std::rethrow_exception(badName);
+                std::rethrow_exception(plugins[i].error);
             pluginLists = std::make_unique<CLeveledListArray>();
             *pluginLists = reader.ReadNext();
             int merged = 0;
@@ -52,4 +46,11 @@ AutoMergeCounts MergeAllPlugins(std::unique_ptr<CLeveledListArray>& master, cons
     ReadPlugin(*readBack, masterPath);
     master = std::move(readBack);
     return counts;
+}
+
+AutoMergeCounts MergeAllPlugins(std::unique_ptr<CLeveledListArray>& master, const std::string& masterPath,
+                                const std::string& dataFolder, const std::vector<std::string>& names,
+                                std::unique_ptr<CLeveledListArray>& pluginLists, const AutoMergeOptions& options)
+{
+    return MergeAllPlugins(master, masterPath, PluginsInFolder(dataFolder, names), pluginLists, options);
 }

@@ -3,6 +3,7 @@
 #include "FileLock.h"
 #include "LeveledListArray.h"
 #include "PluginSequence.h"
+#include "gamesearch/LoadOrder.h"
 
 #include <functional>
 #include <memory>
@@ -19,7 +20,7 @@ struct AutoMergeCounts
 struct AutoMergeHooks
 {
     // Before the lists of plugin `index` (in the order given) are taken; `name`
-    // as the INI file gives it. Its bytes may have been read ahead already.
+    // as the load order gives it. Its bytes may have been read ahead already.
     std::function<void(int index, const std::string& name)> beforePlugin;
     // After the master file is written, before it is read back.
     std::function<void()> afterWrite;
@@ -36,20 +37,25 @@ struct AutoMergeOptions
     PluginSequenceReader::Settings reading;
 };
 
-// Merges the lists of every named plugin of `dataFolder` (see PluginPath) into
-// `master`, in order, a plugin named twice merged twice; then writes the master
-// file once and reads it back, so that `master` becomes a new array of what the
-// file holds. `pluginLists` is replaced by a new array for every plugin read: at
-// the end it holds the last plugin's lists, and with no names it is untouched.
+// Merges the lists of every plugin into `master`, in order, a plugin named twice
+// merged twice; then writes the master file once and reads it back, so that
+// `master` becomes a new array of what the file holds. `pluginLists` is replaced
+// by a new array for every plugin read: at the end it holds the last plugin's
+// lists, and with no plugins it is untouched.
 //
-// A plugin that cannot be read raises its FileError at its turn and ends the run
-// there: the later plugins are not merged and the master file is not written.
-// `master` then holds the merges done so far, `pluginLists` the array made for
-// the failing plugin.
+// A plugin that cannot be read raises its FileError at its turn (a plugin that
+// carries an error raises that) and ends the run there: the later plugins are
+// not merged and the master file is not written. `master` then holds the merges
+// done so far, `pluginLists` the array made for the failing plugin.
 //
 // The master file is locked exclusively for the whole run (see FileLock); with
 // `masterAsRead`, a master file changed since is a sharing violation before any
 // plugin is read. A master file replaced or removed during the run is not written.
+AutoMergeCounts MergeAllPlugins(std::unique_ptr<CLeveledListArray>& master, const std::string& masterPath,
+                                const quenbrook::LoadOrderPlugins& plugins,
+                                std::unique_ptr<CLeveledListArray>& pluginLists, const AutoMergeOptions& options = {});
+
+// The same for the plugins of `dataFolder` that the INI file names (see PluginsInFolder).
 AutoMergeCounts MergeAllPlugins(std::unique_ptr<CLeveledListArray>& master, const std::string& masterPath,
                                 const std::string& dataFolder, const std::vector<std::string>& names,
                                 std::unique_ptr<CLeveledListArray>& pluginLists, const AutoMergeOptions& options = {});

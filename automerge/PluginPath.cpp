@@ -42,3 +42,16 @@ std::string PluginPath(const std::string& dataFolder, const std::string& name)
     }
     return FindWindowsName(dataFolder, name).value_or(dataFolder + "/" + name);
 }
+
+quenbrook::LoadOrderPlugins PluginsInFolder(const std::string& dataFolder, const std::vector<std::string>& names)
+{
+    quenbrook::LoadOrderPlugins plugins;
+    for (const std::string& name : names) {
+        try {
+            plugins.push_back({name, PluginPath(dataFolder, name), nullptr});
+        } catch (const FileError& e) {
+            plugins.push_back({name, e.path(), std::current_exception()});
+        }
+    }
+    return plugins;
+}

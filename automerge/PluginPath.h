@@ -1,6 +1,9 @@
 #pragma once
 
+#include "gamesearch/LoadOrder.h"
+
 #include <string>
+#include <vector>
 
 // The file of a plugin that the INI file names, in the plugin folder: found
 // whatever its case or code page on disk, else the folder and the name as they
@@ -9,3 +12,7 @@
 // separator, a drive, "..", or a NUL that would cut the path short) is refused
 // with a FileError naming it.
 std::string PluginPath(const std::string& dataFolder, const std::string& name);
+
+// The plugins the INI file names, each with its file in the plugin folder; a
+// name refused carries its error, to be raised at its turn.
+quenbrook::LoadOrderPlugins PluginsInFolder(const std::string& dataFolder, const std::vector<std::string>& names);

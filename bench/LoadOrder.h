@@ -1,19 +1,51 @@
 #pragma once
 
-// The shape of the generated load order, shared by the generator and the driver.
+// The shapes of the generated load orders, shared by the generator and the driver.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace LoadOrder {
 
+// Today's load order: mods' versions of the big file's lists, 1 GB in all.
 constexpr int kPlugins = 300;
 constexpr int kBigPlugins = 15;             // 20 to 100 MB each; the rest stay under 1 MB
 constexpr std::size_t kBigFileRecords = 50000;
 constexpr std::size_t kBigFileBytes = 80u << 20;
 constexpr int kBigFileLists = 1500;
 constexpr int kListNames = 3000;           // names the plugins' lists draw from
-const int kMasterSizes[] = {1500, 5000, 10000, 20000};
+
+// Load orders where most lists are distinct, so that the master grows large:
+// each plugin carries up to 300 lists, mostly of its own names.
+constexpr int kMostOwnLists = 300;
+struct ManyLists
+{
+    int plugins;
+    std::size_t otherBytes;  // the mean of each plugin's records of other kinds
+    std::uint64_t seed;
+};
+
+// A game folder of its own: the INI file, "Data Files" and the masters to
+// merge into.
+struct Shape
+{
+    std::string folder;  // under the folder given to the generator and the driver
+    std::string title;
+    std::optional<ManyLists> manyLists;  // none: today's load order, the big file first
+    std::vector<int> masters;            // the masters' sizes, in lists
+};
+
+inline std::vector<Shape> Shapes()
+{
+    return {
+        {"big-files", "300 plugins and the big file", std::nullopt, {1500, 5000, 10000, 20000}},
+        {"many-lists-1000", "1,000 plugins of lists of their own", ManyLists{1000, 72u << 10, 1000}, {1500}},
+        {"many-lists-200", "200 plugins of lists of their own", ManyLists{200, 1430u << 10, 200}, {1500}},
+    };
+}
 
 inline std::string BigFileName() { return "Bench Master.esp"; }
 inline std::string PluginName(int i) { return "Bench Plugin " + std::to_string(i) + ".esp"; }

@@ -2,17 +2,27 @@
 
 #include "Command.h"
 #include "GameFiles.h"
+#include "gamesearch/OpenMwLoadOrder.h"
 
-// What "--ini FILE" or "--game DIR" named; both empty when neither was given.
+// What "--ini FILE", "--game DIR" or "--openmw [CFG]" named; all empty when none was given.
 struct GameChoice
 {
     std::string iniPath;
     std::string gameFolder;
+    bool openMw = false;
+    std::string openMwConfig;  // CFG; empty for the usual places
 };
 
 // Takes the game options out of `args`; `rest` receives the other arguments.
-GameChoice ParseGameOptions(const Arguments& args, Arguments& rest);
+// The command takes `operands` of them: an argument right after --openmw is its
+// CFG when there is one more than that.
+GameChoice ParseGameOptions(const Arguments& args, Arguments& rest, std::size_t operands);
 
 // The game chosen, or else the one found on this system. Raises CommandError,
 // describing what was looked at, when no game is found.
 GameFiles ChosenGame(const GameChoice& choice);
+
+// OpenMW's load order from CFG, read as the user's openmw.cfg, or else from
+// where this system's installations keep it; its warnings go to `warnings`.
+// Raises CommandError, describing what was looked at, when none is found.
+quenbrook::OpenMwLoadOrder ChosenOpenMwLoadOrder(const GameChoice& choice, std::ostream& warnings);

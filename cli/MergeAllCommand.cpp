@@ -1,26 +1,63 @@
 #include "AutoMerge.h"
 #include "Command.h"
+#include "FileError.h"
 #include "FileLock.h"
 #include "GameOptions.h"
+#include "InputFile.h"
+#include "PluginPath.h"
 #include "Reader.h"
+
+#include <array>
+#include <cstring>
+#include <iostream>
+#include <optional>
+
+namespace {
+
+// With --openmw, a CFG given without a MASTER after it would be taken for the
+// master and replaced: a master must begin as a plugin does, or be empty.
+void RefuseNonPlugin(const std::string& masterPath)
+{
+    InputFile file(masterPath);
+    std::array<std::uint8_t, 4> start{};
+    std::size_t got = 0;
+    while (got < start.size())
+        if (const std::size_t n = file.Read(std::span(start).subspan(got)); n > 0)
+            got += n;
+        else
+            break;
+    if (got > 0 && (got < start.size() || std::memcmp(start.data(), "TES3", start.size()) != 0))
+        throw FileError(FileError::Cause::Other, file.path(),
+                        "it does not begin as a plugin file does, so it is not taken for the master");
+}
+
+} // namespace
 
 void RunMergeAll(const Arguments& args, std::ostream& out)
 {
     Arguments rest;
-    GameChoice choice = ParseGameOptions(args, rest);
+    GameChoice choice = ParseGameOptions(args, rest, 1);
     if (rest.size() != 1)
         throw UsageError("merge-all takes one MASTER");
     const std::string& masterPath = rest.front();
-    const GameFiles game = ChosenGame(choice);
+    if (choice.openMw)
+        RefuseNonPlugin(masterPath);
+    quenbrook::LoadOrderPlugins plugins;
+    std::optional<GameFiles> game;
+    if (choice.openMw)
+        plugins = ChosenOpenMwLoadOrder(choice, std::cerr).Plugins();
+    else
+        game = ChosenGame(choice);
 
     // As in the window, the master is chosen (or created empty) before the run.
     // The lock keeps other merges out from this read to the write.
     FileLock lock(masterPath, FileLock::Mode::Exclusive);
     auto master = std::make_unique<CLeveledListArray>();
     ReadPlugin(*master, masterPath);
+    if (game)
+        plugins = PluginsInFolder(game->dataFolder, ReadLoadedPlugins(game->iniPath));
     std::unique_ptr<CLeveledListArray> lastPlugin;
-    AutoMergeCounts counts =
-        MergeAllPlugins(master, masterPath, game.dataFolder, ReadLoadedPlugins(game.iniPath), lastPlugin);
+    AutoMergeCounts counts = MergeAllPlugins(master, masterPath, plugins, lastPlugin);
     out << counts.pluginsChecked << " plugins checked, " << counts.listsAdded << " lists added\n"
         << masterPath << ": " << master->GetCount() << " leveled lists\n";
 }

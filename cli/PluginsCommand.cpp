@@ -1,14 +1,33 @@
 #include "Command.h"
 #include "GameOptions.h"
 
+#include <iostream>
+
+namespace {
+
+void PrintLine(std::ostream& out, const std::string& text)
+{
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out << '\n';
+}
+
+} // namespace
+
 void RunPlugins(const Arguments& args, std::ostream& out)
 {
     Arguments rest;
-    GameChoice choice = ParseGameOptions(args, rest);
+    GameChoice choice = ParseGameOptions(args, rest, 0);
     if (!rest.empty())
         throw UsageError("plugins takes no other arguments");
-    for (const std::string& name : ReadLoadedPlugins(ChosenGame(choice).iniPath)) {
-        out.write(name.data(), static_cast<std::streamsize>(name.size()));
-        out << '\n';
+    if (!choice.openMw) {
+        for (const std::string& name : ReadLoadedPlugins(ChosenGame(choice).iniPath))
+            PrintLine(out, name);
+        return;
+    }
+    // A plugin no data folder has is an error at its turn, as in a merge.
+    for (const quenbrook::LoadOrderPlugin& plugin : ChosenOpenMwLoadOrder(choice, std::cerr).Plugins()) {
+        if (plugin.error)
+            std::rethrow_exception(plugin.error);
+        PrintLine(out, plugin.path);
     }
 }

@@ -11,11 +11,13 @@ const Command kCommands[] = {
     {"merge", "[--create] MASTER PLUGIN...",
      "merge the lists of each PLUGIN into MASTER and rewrite it (--create: start from an empty master)",
      RunMerge},
-    {"plugins", "[--ini FILE | --game DIR]",
-     "print the plugins the game's INI file loads, one per line, in its order (no option: find the game)",
+    {"plugins", "[--ini FILE | --game DIR | --openmw [CFG]]",
+     "print the plugins the game's INI file loads, one per line, in its order (no option: find the game);\n"
+     "      with --openmw, the full path of each plugin OpenMW's openmw.cfg loads (no CFG: find it)",
      RunPlugins},
-    {"merge-all", "[--ini FILE | --game DIR] MASTER",
-     "merge every plugin the game loads into MASTER, which must exist, and rewrite it once", RunMergeAll},
+    {"merge-all", "[--ini FILE | --game DIR | --openmw [CFG]] MASTER",
+     "merge every plugin the game (or OpenMW) loads into MASTER, which must exist, and rewrite it once",
+     RunMergeAll},
     {"show", "FILE NAME", "print the details of the first list named NAME in FILE", RunShow},
 };
 

@@ -1,6 +1,7 @@
 // Writes the bundled example files into a folder, with the project's own writer:
-// a small master leveled-list file and a game folder whose plugins hold lists
-// and records of other kinds.
+// a small master leveled-list file, a game folder whose plugins hold lists and
+// records of other kinds, and the plugin of a mod folder that the example
+// OpenMW configuration (openmw/openmw.cfg, written by hand) adds.
 
 #include "FileError.h"
 #include "Format.h"
@@ -104,6 +105,12 @@ int main(int argc, char** argv)
                      List(true, "ex_cave_dwellers", 1, 5,
                           {{1, "rat"}, {6, "ex_cliff_strider"}, {9, "ex_h\xE2" "ad_lurker"}}),
                      List(false, "ex_loot_common", 0, 40, {{2, "misc_ex_coin_purse"}})});
+
+        const std::filesystem::path mod = out / "openmw" / "mods" / "Extra Loot";
+        std::filesystem::create_directories(mod);
+        WritePlugin(mod / "Extra Loot.omwaddon", {OtherRecord("MISC", "misc_ex_lantern", "Lantern")},
+                    {List(false, "ex_loot_common", 0, 10, {{1, "gold_001"}, {4, "misc_ex_lantern"}}),
+                     List(false, "ex_lanterns", 1, 50, {{1, "misc_ex_lantern"}, {6, "misc_ex_lantern_blue"}})});
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';
         return 1;

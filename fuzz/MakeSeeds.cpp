@@ -1,8 +1,9 @@
 // Writes the seed inputs of the fuzz targets: plugins and records by our own
-// writer, INI and registry texts in the forms the program reads. One folder per
+// writer, INI, registry and openmw.cfg texts in the forms the program reads. One folder per
 // target, named after it.
 
 #include "LeveledListArray.h"
+#include "LittleEndian.h"
 #include "Writer.h"
 
 #include <filesystem>
@@ -45,6 +46,20 @@ std::vector<CLeveledList> SomeLists()
     };
 }
 
+// A list whose record is larger than 64 KiB but within the inputs the fuzz
+// targets are given: 2,800 entries of 24 bytes after 63 bytes of the rest.
+constexpr int kLargeEntries = 2800;
+constexpr std::size_t kLargeFirstEntry = 63;
+constexpr std::size_t kLargeEntrySize = 24;
+
+CLeveledList LargeList()
+{
+    std::vector<std::pair<int, std::string>> entries;
+    for (int i = 0; i < kLargeEntries; ++i)
+        entries.emplace_back(1 + i % 30, "e" + std::to_string(1000 + i));
+    return List(false, "large", 3, 0, entries);
+}
+
 void Put(const fs::path& path, const Bytes& bytes)
 {
     std::ofstream out(path, std::ios::binary);
@@ -79,11 +94,27 @@ void PluginSeeds(const fs::path& folder)
     other.insert(other.end(), inner.begin(), inner.end());
     other[4] = static_cast<std::uint8_t>(other.size() - 16);
     Put(folder / "nested", Plugin({lists[1]}, other));
+
+    // A list of 64 KiB and more; the same with a small list in place of an
+    // entry, its size counting it (no list then, but the small one is); and
+    // claiming more than the file holds.
+    const Bytes large = ListRecord(LargeList());
+    Put(folder / "large", Plugin({lists[0], LargeList(), lists[1]}));
+    Bytes spliced = large;
+    const std::size_t middle = kLargeFirstEntry + kLargeEntries / 2 * kLargeEntrySize;
+    spliced.insert(spliced.begin() + static_cast<std::ptrdiff_t>(middle), inner.begin(), inner.end());
+    LittleEndian::Put<std::uint32_t>(spliced.data() + 4, static_cast<std::uint32_t>(spliced.size() - 16));
+    Put(folder / "large-not-a-list", Plugin({}, spliced));
+    Bytes claiming = large;
+    claiming.insert(claiming.end(), inner.begin(), inner.end());
+    LittleEndian::Put<std::uint32_t>(claiming.data() + 4, static_cast<std::uint32_t>(claiming.size()));
+    Put(folder / "large-past-the-end", Plugin({}, claiming));
 }
 
 void RecordSeeds(const fs::path& folder)
 {
-    const std::vector<CLeveledList> lists = SomeLists();
+    std::vector<CLeveledList> lists = SomeLists();
+    lists.push_back(LargeList());
     for (std::size_t i = 0; i < lists.size(); ++i) {
         Bytes r = ListRecord(lists[i]);
         Bytes seed{static_cast<std::uint8_t>(lists[i].m_bCreature ? 1 : 0)};
@@ -113,6 +144,17 @@ void RegistrySeeds(const fs::path& folder)
                "\"Multi\"=hex(7):41,00,00,00\n");
 }
 
+void OpenMwSeeds(const fs::path& folder)
+{
+    Put(folder / "launcher",
+        std::string("# written by the launcher\ndata-local=\"?userdata?data\"\nfallback-archive=Morrowind.bsa\n"
+                    "data=\"/games/Morrowind/Data Files\"\ndata=\"/mods/Tom &\"Q&\" && Jerry\" trailing\n"
+                    "config=?userconfig?profile\nreplace=content\ncontent=Morrowind.esm\ncontent=Mod.omwaddon\n"
+                    "encoding=win1251\n"));
+    Put(folder / "odd", std::string("  # a comment\r\n[Section]\r\n key = value \r\ndata=\"unterminated &\r\n"
+                                    "=\nno equals\n"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -123,12 +165,13 @@ int main(int argc, char** argv)
     }
     try {
         const fs::path out = argv[1];
-        for (const char* target : {"scan_lists", "parse_list_record", "ini_scan", "wine_registry"})
+        for (const char* target : {"scan_lists", "parse_list_record", "ini_scan", "wine_registry", "openmw_config"})
             fs::create_directories(out / target);
         PluginSeeds(out / "scan_lists");
         RecordSeeds(out / "parse_list_record");
         IniSeeds(out / "ini_scan");
         RegistrySeeds(out / "wine_registry");
+        OpenMwSeeds(out / "openmw_config");
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';
         return 1;

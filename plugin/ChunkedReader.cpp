@@ -27,6 +27,10 @@ constexpr std::size_t kPiece = 64 * 1024;
 // of the next, so that its reader sees every one that begins in it.
 constexpr std::size_t kOverlap = 3;
 
+// In front of each chunk, room for what a window carries over to the next
+// but a large list record, which is gathered apart.
+constexpr std::size_t kCarryRoom = kLargestSmallRecord;
+
 // One buffer of the ring: room for the bytes a window carries over, then a
 // chunk and the overlap.
 struct Slot
@@ -35,11 +39,12 @@ struct Slot
     bool ready = false;
     std::size_t length = 0;
     std::size_t overlap = 0;  // bytes of the next chunk read after it
+    std::uint64_t beyond = 0; // bytes of the file after the chunk
     bool last = false;        // the file's last chunk
     std::vector<std::size_t> candidates;  // FindCandidates over the chunk
     std::exception_ptr error;
 
-    std::uint8_t* chunk() const { return bytes.get() + kLargestRecord; }
+    std::uint8_t* chunk() const { return bytes.get() + kCarryRoom; }
 };
 
 // A chunk to read into a slot; no file when opening it failed.
@@ -59,7 +64,7 @@ struct ChunkedReader::Shared
     Shared(std::vector<std::string> paths, std::size_t chunkBytes, std::size_t slotCount, bool keepBuffers)
         : paths(std::move(paths)), chunkBytes(chunkBytes), slots(slotCount), keepBuffers(keepBuffers)
     {
-        const std::size_t size = kLargestRecord + chunkBytes + kOverlap;
+        const std::size_t size = kCarryRoom + chunkBytes + kOverlap;
         for (Slot& slot : slots) {
             if (keepBuffers && t_spareSize == size && !t_spare.empty()) {
                 slot.bytes = std::move(t_spare.back());
@@ -75,7 +80,7 @@ struct ChunkedReader::Shared
     {
         if (!keepBuffers)
             return;
-        const std::size_t size = kLargestRecord + chunkBytes + kOverlap;
+        const std::size_t size = kCarryRoom + chunkBytes + kOverlap;
         if (t_spareSize != size)
             t_spare.clear();
         t_spareSize = size;
@@ -97,6 +102,7 @@ struct ChunkedReader::Shared
         slot.ready = false;
         slot.length = 0;
         slot.overlap = 0;
+        slot.beyond = 0;
         slot.last = false;
         slot.candidates.clear();
         slot.error = nullptr;
@@ -116,8 +122,9 @@ struct ChunkedReader::Shared
         job.offset = offset;
         slot.length = static_cast<std::size_t>(std::min<std::uint64_t>(chunkBytes, open->size() - offset));
         offset += slot.length;
-        slot.overlap = static_cast<std::size_t>(std::min<std::uint64_t>(kOverlap, open->size() - offset));
-        slot.last = offset == open->size();
+        slot.beyond = open->size() - offset;
+        slot.overlap = static_cast<std::size_t>(std::min<std::uint64_t>(kOverlap, slot.beyond));
+        slot.last = slot.beyond == 0;
         if (slot.last) {
             open.reset();
             allIssued = ++file == paths.size();
@@ -234,6 +241,7 @@ struct ChunkedReader::Shared
 
     // The scanning thread's own.
     std::vector<std::size_t> windowCandidates;
+    std::vector<std::uint8_t> gathered;  // a large list record's bytes, and those after it
     std::size_t nextFile = 0;
     bool failed = false;
 };
@@ -246,7 +254,7 @@ ChunkedReader::ChunkedReader(std::vector<std::string> paths, Settings settings)
     const unsigned threads =
         settings.threads ? *settings.threads : WorkerThreads(GuessBytes(paths), kBytesPerWorker, kMostWorkers);
     const std::size_t chunkBytes =
-        std::max(settings.chunkBytes.value_or(threads ? kThreadedChunk : kCachedChunk), kLargestRecord);
+        std::max(settings.chunkBytes.value_or(threads ? kThreadedChunk : kCachedChunk), kCarryRoom);
     // Two at the least: the one being scanned and the next, which receives what it carries over.
     const std::size_t slots = 2 + 2 * std::size_t{threads};
     m_shared = std::make_unique<Shared>(std::move(paths), chunkBytes, slots, threads == 0);
@@ -265,10 +273,16 @@ void ChunkedReader::ReadNext(CLeveledListArray& lists)
     if (s.failed || s.nextFile >= s.paths.size())
         throw std::logic_error("no plugin left to read");
     try {
-        std::size_t carried = 0;
         // The window's candidates, those of the bytes carried over first.
         std::vector<std::size_t>& candidates = s.windowCandidates;
         candidates.clear();
+        // Bytes carried over in front of the next chunk; or, while a large
+        // record is gathered, all of the window, and how much to gather
+        // before it is looked at again.
+        std::size_t carried = 0;
+        std::vector<std::uint8_t>& gathered = s.gathered;
+        bool gathering = false;
+        std::size_t enough = 0;
         for (;;) {
             const std::uint64_t n = s.released;
             Slot& slot = s.Await(n, m_workers.empty());
@@ -276,22 +290,61 @@ void ChunkedReader::ReadNext(CLeveledListArray& lists)
                 std::rethrow_exception(slot.error);
             // Once released, the slot is a worker's again.
             const bool last = slot.last;
-            for (std::size_t c : slot.candidates)
-                candidates.push_back(c + carried);
-            std::uint8_t* window = slot.chunk() - carried;
-            const std::size_t length = carried + slot.length;
-            const std::size_t resume = ScanWindow(window, length, last, candidates, lists);
-            if (!last) {
-                carried = length - resume;
-                std::memcpy(s.slots[(n + 1) % s.slots.size()].chunk() - carried, window + resume, carried);
-                auto kept = std::lower_bound(candidates.begin(), candidates.end(), resume);
-                std::transform(kept, candidates.end(), candidates.begin(), [&](std::size_t c) { return c - resume; });
-                candidates.resize(static_cast<std::size_t>(candidates.end() - kept));
+            const std::uint64_t beyond = slot.beyond;
+            std::uint8_t* window;
+            std::size_t length;
+            if (gathering) {
+                for (std::size_t c : slot.candidates)
+                    candidates.push_back(c + gathered.size());
+                gathered.insert(gathered.end(), slot.chunk(), slot.chunk() + slot.length);
+                s.Release();
+                if (!last && gathered.size() < enough)
+                    continue;
+                window = gathered.data();
+                length = gathered.size();
+            } else {
+                for (std::size_t c : slot.candidates)
+                    candidates.push_back(c + carried);
+                window = slot.chunk() - carried;
+                length = carried + slot.length;
             }
-            s.Release();
-            if (last)
+            const WindowEnd end = ScanWindow(window, length, beyond, candidates, lists);
+            if (last) {
+                if (!gathering)
+                    s.Release();
                 break;
+            }
+            auto kept = std::lower_bound(candidates.begin(), candidates.end(), end.resume);
+            std::transform(kept, candidates.end(), candidates.begin(), [&](std::size_t c) { return c - end.resume; });
+            candidates.resize(static_cast<std::size_t>(candidates.end() - kept));
+            const std::size_t rest = length - end.resume;
+            if (end.need <= kCarryRoom) {
+                // The rest goes in front of the next chunk.
+                std::memcpy(s.slots[(n + 1) % s.slots.size()].chunk() - rest, window + end.resume, rest);
+                carried = rest;
+                if (gathering)
+                    gathered = {};
+                else
+                    s.Release();
+                gathering = false;
+            } else {
+                // A large list record, or what may be one. Looked at again
+                // each time the bytes gathered double, so that one that is not
+                // is told early, and every byte is looked at a few times only.
+                if (gathering) {
+                    gathered.erase(gathered.begin(), gathered.begin() + static_cast<std::ptrdiff_t>(end.resume));
+                } else {
+                    gathered.assign(window + end.resume, window + length);
+                    s.Release();
+                }
+                gathering = true;
+                enough = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(end.need, std::max(2 * rest, rest + s.chunkBytes)));
+                // Whole chunks are added until there is enough: room for no more.
+                gathered.reserve(enough + s.chunkBytes);
+            }
         }
+        s.gathered = {};
         ++s.nextFile;
     } catch (...) {
         s.failed = true;

@@ -11,7 +11,7 @@
 
 struct ChunkedReading
 {
-    // Bytes read at a time, at least kLargestRecord; by default 1 MiB with
+    // Bytes read at a time, at least kLargestSmallRecord; by default 1 MiB with
     // worker threads and 128 KiB without, which stays in the cache.
     std::optional<std::size_t> chunkBytes;
     // Worker threads; 0 reads every chunk on the calling thread when it is

@@ -14,9 +14,17 @@ using Tag = std::string_view;  // always 4 characters
 // Record framing: a 16-byte header, then the record's data.
 constexpr std::size_t kRecordHeaderSize = 16;
 constexpr std::size_t kRecordSizeOffset = 4;    // 32-bit data size
-constexpr std::size_t kRecordSizeWidth = 2;     // the reader accepts data sizes below 64 KiB only
-constexpr std::size_t kRecordWordsOffset = kRecordSizeOffset + kRecordSizeWidth;  // must be 0
+constexpr std::size_t kRecordWordsOffset = 8;   // two further header words, which must be 0
 constexpr std::size_t kSubrecordHeaderSize = 8; // tag, then 32-bit data size
+constexpr std::size_t kSubrecordSizeOffset = 4;
+
+// A record of less than 64 KiB of data needs only the low two bytes of its
+// size; the other two must then be 0 as well. A list whose data size needs
+// them is read only when its subrecords are laid out exactly as written.
+constexpr std::size_t kSmallSizeWidth = 2;
+constexpr std::size_t kLargeSizeOffset = kRecordSizeOffset + kSmallSizeWidth;
+constexpr std::uint64_t kLargestSmallData = 0xFFFF;
+constexpr std::uint64_t kLargestData = 0xFFFFFFFF;
 
 constexpr Tag kLevi = "LEVI";  // leveled item list
 constexpr Tag kLevc = "LEVC";  // leveled creature list
@@ -52,12 +60,14 @@ constexpr std::size_t kEntryIdText = kSubrecordHeaderSize;
 constexpr std::size_t kLevelAfterId = kSubrecordHeaderSize;
 constexpr std::size_t kEntryAfterId = kLevelAfterId + kLevelSize;
 
-// Flag byte of the DATA subrecord.
-constexpr std::uint8_t kFlagEachItem = 1;    // item lists; in creature lists 1 means all levels
+// Flag byte of the DATA subrecord. Item lists: each item + 2 x all levels, so
+// 3 is both; creature lists: 1 (or 2, or 3 when read) means all levels.
+constexpr std::uint8_t kFlagEachItem = 1;
 constexpr std::uint8_t kFlagAllLevels = 2;
+constexpr std::uint8_t kFlagBoth = kFlagEachItem | kFlagAllLevels;
 
 // What a list record can hold and still be read back.
-constexpr std::size_t kMaxRecordSize = 65535;  // header included
+constexpr std::uint64_t kMaxRecordSize = kRecordHeaderSize + kLargestData;
 constexpr std::int64_t kMaxLevel = 65535;
 constexpr std::int64_t kMaxChanceNone = 255;
 

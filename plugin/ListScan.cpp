@@ -1,6 +1,7 @@
 #include "ListScan.h"
 
 #include "Format.h"
+#include "ListLayout.h"
 #include "LittleEndian.h"
 #include "Reader.h"
 
@@ -98,6 +99,14 @@ bool Reached(const std::uint8_t* b, std::size_t x, std::size_t from)
     return reached;
 }
 
+// The first byte in [from, to) that is not 0, or `to`.
+std::size_t FirstNonzero(const std::uint8_t* b, std::size_t from, std::size_t to)
+{
+    while (from < to && b[from] == 0)
+        ++from;
+    return from;
+}
+
 } // namespace
 
 void FindCandidates(const std::uint8_t* b, std::size_t begin, std::size_t end, std::vector<std::size_t>& out)
@@ -113,10 +122,11 @@ void FindCandidates(const std::uint8_t* b, std::size_t begin, std::size_t end, s
 // How many candidates ahead the scan asks for their bytes.
 constexpr std::ptrdiff_t kPrefetchAhead = 8;
 
-std::size_t ScanWindow(const std::uint8_t* b, std::size_t n, bool atEnd, std::span<const std::size_t> candidates,
-                       CLeveledListArray& lists)
+WindowEnd ScanWindow(const std::uint8_t* b, std::size_t n, std::uint64_t beyond,
+                     std::span<const std::size_t> candidates, CLeveledListArray& lists)
 {
     using namespace Format;
+    const bool atEnd = beyond == 0;
     // A candidate at c is told by the bytes up to c + 3.
     const std::size_t last = atEnd ? (n > 0 ? n - 1 : 0) : (n > 3 ? n - 3 : 0);
     std::size_t p = 0;
@@ -139,43 +149,58 @@ std::size_t ScanWindow(const std::uint8_t* b, std::size_t n, bool atEnd, std::sp
         if (!Reached(b, c, p))
             continue;
         if (!atEnd && c + kRecordHeaderSize > n)
-            return c;
+            return {c, kRecordHeaderSize};
 
+        const bool creature = b[c + kKindLetter] == kCreatureLetter;
+        const std::size_t data = c + kRecordHeaderSize;
         // The upper size bytes and both further header words must be 0; the
-        // scan goes on at the first that is not.
-        const std::size_t words = c + kRecordWordsOffset;
-        const std::size_t headerEnd = std::min(c + kRecordHeaderSize, n);
-        std::size_t nonzero = words;
-        while (nonzero < headerEnd && b[nonzero] == 0)
-            ++nonzero;
+        // scan goes on at the first that is not...
+        const std::size_t headerEnd = std::min(data, n);
+        const std::size_t nonzero = FirstNonzero(b, c + kLargeSizeOffset, headerEnd);
         if (nonzero < headerEnd) {
+            // ...unless only the size needs them, and the data is a list's
+            // exactly: a false match inside another record's data must not
+            // make the scan jump ahead.
+            if (nonzero < c + kRecordWordsOffset && data <= n && FirstNonzero(b, c + kRecordWordsOffset, data) == data) {
+                const std::uint64_t size = LittleEndian::Read<std::uint32_t>(b + c + kRecordSizeOffset);
+                if (size <= n - data + beyond) {  // else it runs past the file's end
+                    const std::size_t have = static_cast<std::size_t>(std::min<std::uint64_t>(size, n - data));
+                    const ListLayout layout = CheckListLayout(b + data, have, size);
+                    if (layout == ListLayout::NeedsMore)
+                        return {c, kRecordHeaderSize + size};
+                    if (layout == ListLayout::Matches) {
+                        if (auto list = ParseListRecord({b + data, have}, creature))
+                            lists.Add(std::move(list));
+                        p = search = data + have;
+                        continue;
+                    }
+                }
+            }
             p = search = nonzero;
             continue;
         }
         if (c + kRecordHeaderSize > n)  // header cut off at the end of the file
-            return n;
+            return {n, 0};
 
-        const std::size_t size = LittleEndian::Read<std::size_t>(b + c + kRecordSizeOffset, kRecordSizeWidth);
-        const std::size_t data = c + kRecordHeaderSize;
+        const std::size_t size = LittleEndian::Read<std::size_t>(b + c + kRecordSizeOffset, kSmallSizeWidth);
         if (size > n - data) {
             if (!atEnd)
-                return c;
-        } else if (auto list = ParseListRecord({b + data, size}, b[c + kKindLetter] == kCreatureLetter)) {
+                return {c, kRecordHeaderSize + size};
+        } else if (auto list = ParseListRecord({b + data, size}, creature)) {
             lists.Add(std::move(list));
         }
         p = search = data + size;
     }
     if (atEnd || p >= last)
-        return p;
+        return {p, 0};
     // Resume from `last`, or from the letter that would pass over it.
-    return Reached(b, last, p) ? last : Passer(b, last, p);
+    return {Reached(b, last, p) ? last : Passer(b, last, p), 0};
 }
-
 
 void ScanLists(std::span<const std::uint8_t> bytes, CLeveledListArray& lists)
 {
     std::vector<std::size_t> candidates;
     if (bytes.size() > 3)
         FindCandidates(bytes.data(), 0, bytes.size() - 3, candidates);
-    ScanWindow(bytes.data(), bytes.size(), true, candidates, lists);
+    ScanWindow(bytes.data(), bytes.size(), 0, candidates, lists);
 }

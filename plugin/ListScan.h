@@ -8,23 +8,34 @@
 #include <span>
 #include <vector>
 
-// The most bytes a record may need: its header and the largest data. A window
-// never has to carry more than this over to the next.
-constexpr std::size_t kLargestRecord = Format::kRecordHeaderSize + 0xFFFF;
+// The most bytes a record of less than 64 KiB of data takes. A window carries
+// at most this over to the next, unless it stops before a larger list record.
+constexpr std::size_t kLargestSmallRecord = Format::kRecordHeaderSize + Format::kLargestSmallData;
 
 // Appends to `out`, in order, every c in [begin, end) where b[c, c + 4) is
 // "LEVC" or "LEVI", the only bytes that can start a list record. Reads b up to
 // end + 2.
 void FindCandidates(const std::uint8_t* b, std::size_t begin, std::size_t end, std::vector<std::size_t>& out);
 
+// Where a window's scan stopped: the next window starts with the bytes from
+// `resume` and needs `need` of them to get past the record there (0: any
+// number will do), at most kLargestSmallRecord for a record of less than
+// 64 KiB of data, at most the rest of the file for a larger list record. With
+// fewer, the scan stops there again or finds that the bytes are no record.
+struct WindowEnd
+{
+    std::size_t resume;
+    std::uint64_t need;
+};
+
 // Scans b[0, n) for list records, appending what it finds; `candidates` holds,
-// in order, every c with c + 4 <= n that FindCandidates gives. When the bytes
-// beyond n are still to come (`atEnd` false) it stops before a record that does
-// not lie wholly in b and returns where to go on: the bytes from there, shorter
-// than kLargestRecord, start the next window. Reads nothing outside b.
+// in order, every c with c + 4 <= n that FindCandidates gives; `beyond` is how
+// many bytes of the file follow b[n - 1]. When there are any, it stops before
+// a record that does not lie wholly in b and says where to go on. Reads
+// nothing outside b.
 //
 // The scan decides for each candidate whether stepping letter by letter would
 // come to it; what it finds is exactly what that stepping finds, however the
 // file is split into windows.
-std::size_t ScanWindow(const std::uint8_t* b, std::size_t n, bool atEnd, std::span<const std::size_t> candidates,
-                       CLeveledListArray& lists);
+WindowEnd ScanWindow(const std::uint8_t* b, std::size_t n, std::uint64_t beyond,
+                     std::span<const std::size_t> candidates, CLeveledListArray& lists);

@@ -37,14 +37,11 @@ std::unique_ptr<CLeveledList> ParseListRecord(std::span<const std::uint8_t> data
         return nullptr;
     const std::uint8_t* fixed = data.data() + *afterName;
 
-    std::uint8_t flags = fixed[kFlagsAfterName];
-    if (flags == kFlagEachItem) {
-        if (isCreature)
-            list->m_bAllLevels = 1;
-        else
-            list->m_bEachItem = 1;
-    } else if (flags == kFlagAllLevels) {
-        list->m_bAllLevels = 1;
+    const std::uint8_t flags = fixed[kFlagsAfterName];
+    if (flags == kFlagEachItem || flags == kFlagAllLevels || flags == kFlagBoth) {
+        // A creature list knows no "each item": any of its flags means all levels.
+        list->m_bEachItem = !isCreature && (flags & kFlagEachItem) ? 1 : 0;
+        list->m_bAllLevels = isCreature || (flags & kFlagAllLevels) ? 1 : 0;
     }
     list->m_nChanceNone = fixed[kChanceNoneAfterName];
     std::uint32_t count = LittleEndian::Read<std::uint32_t>(fixed + kCountAfterName);

@@ -59,10 +59,10 @@ std::uint32_t FlagByte(const CLeveledList& list)
     return (list.m_bEachItem ? Format::kFlagEachItem : 0) | (list.m_bAllLevels ? Format::kFlagAllLevels : 0);
 }
 
-std::size_t RecordSize(const CLeveledList& list)
+std::uint64_t RecordSize(const CLeveledList& list)
 {
     using namespace Format;
-    std::size_t size = kRecordHeaderSize + kNameText + list.m_strName.size() + 1 + kEntriesAfterName;
+    std::uint64_t size = kRecordHeaderSize + kNameText + list.m_strName.size() + 1 + kEntriesAfterName;
     for (const LeveledEntry& e : list.m_entries)
         size += kEntryIdText + e.m_strId.size() + 1 + kEntryAfterId;
     return size;
@@ -79,8 +79,9 @@ std::string WhyNotStorable(const CLeveledList& list)
         if (e.m_nLevel < 0 || e.m_nLevel > Format::kMaxLevel)
             return name + " has an entry \"" + e.m_strId + "\" of level " + std::to_string(e.m_nLevel) +
                    ", outside 0..65535";
-    if (std::size_t size = RecordSize(list); size > Format::kMaxRecordSize)
-        return name + " needs a record of " + std::to_string(size) + " bytes, more than 65535";
+    if (std::uint64_t size = RecordSize(list); size > Format::kMaxRecordSize)
+        return name + " needs a record of " + std::to_string(size) + " bytes, more than " +
+               std::to_string(Format::kMaxRecordSize) + " (4 GiB of data)";
     return {};
 }
 

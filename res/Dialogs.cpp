@@ -41,15 +41,20 @@ const DialogTemplate kAboutBox{
     },
 };
 
+// Above the plugins: the file the load order was read from and, when both a
+// Morrowind.ini and an openmw.cfg were found, the button that takes the other.
 const DialogTemplate kAutoMergeDialog{
-    IDD_AUTOMERGE_DIALOG, "Automatic List Merge", 263, 118, "MS Shell Dlg", 8,
+    IDD_AUTOMERGE_DIALOG, "Automatic List Merge", 263, 136, "MS Shell Dlg", 8,
     kPopup | kCaption | kSysMenu | kModalFrame,
     {
-        {IDCANCEL, "IDCANCEL", ControlClass::Button, "Cancel", kButton, 145, 95, 50, 16},
+        {IDCANCEL, "IDCANCEL", ControlClass::Button, "Cancel", kButton, 145, 113, 50, 16},
         {IDC_PLUGIN_COUNT, "IDC_PLUGIN_COUNT", ControlClass::Button, "0 plugins currently used", kGroupBox,
-         7, 7, 249, 82},
-        {IDC_MERGE_ALL, "IDC_MERGE_ALL", ControlClass::Button, "Merge All Plugins!", kButton, 67, 95, 65, 16},
-        {IDC_PLUGIN_LIST, "IDC_PLUGIN_LIST", ControlClass::ListBox, "", kLists, 21, 20, 219, 60},
+         7, 25, 249, 82},
+        {IDC_MERGE_ALL, "IDC_MERGE_ALL", ControlClass::Button, "Merge All Plugins!", kButton, 67, 113, 65, 16},
+        {IDC_PLUGIN_LIST, "IDC_PLUGIN_LIST", ControlClass::ListBox, "", kLists, 21, 38, 219, 60},
+        {IDC_LOAD_ORDER_FILE, "IDC_LOAD_ORDER_FILE", ControlClass::Edit, "", kEdit, 7, 7, 175, 14},
+        {IDC_OTHER_LOAD_ORDER, "IDC_OTHER_LOAD_ORDER", ControlClass::Button, "Use openmw.cfg", kButton,
+         186, 7, 70, 14},
     },
 };
 

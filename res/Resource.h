@@ -37,3 +37,5 @@ constexpr int IDC_PLUGIN_LIST = 1014;
 constexpr int IDC_PLUGIN_COUNT = 1015;
 constexpr int IDC_PROGRESS = 1016;
 constexpr int IDC_PROGRESS_TEXT = 1017;
+constexpr int IDC_LOAD_ORDER_FILE = 1018;
+constexpr int IDC_OTHER_LOAD_ORDER = 1019;

@@ -113,10 +113,16 @@ TEST_P(CliAutoMergeUsageTest, ExitsWithTwo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliAutoMergeUsageTest, testing::Values(
-    UsageCase{{"plugins", "--ini", "a.ini", "--game", "g"}, "quenbrook-cli: give either --ini or --game, once\n"},
+    UsageCase{{"plugins", "--ini", "a.ini", "--game", "g"},
+              "quenbrook-cli: give one of --ini, --game and --openmw, once\n"},
     UsageCase{{"plugins", "--game"}, "quenbrook-cli: --game needs a value\n"},
     UsageCase{{"plugins", "--game", "g", "extra"}, "quenbrook-cli: plugins takes no other arguments\n"},
     UsageCase{{"merge-all", "--game", "g"}, "quenbrook-cli: merge-all takes one MASTER\n"},
-    UsageCase{{"merge-all", "--create", "m.esp"}, "quenbrook-cli: unknown option --create\n"}));
+    UsageCase{{"merge-all", "--create", "m.esp"}, "quenbrook-cli: unknown option --create\n"},
+    UsageCase{{"plugins", "--openmw", "--game", "g"}, "quenbrook-cli: give one of --ini, --game and --openmw, once\n"},
+    UsageCase{{"plugins", "--openmw", "a.cfg", "b.cfg"}, "quenbrook-cli: plugins takes no other arguments\n"},
+    UsageCase{{"plugins", "--openmw="}, "quenbrook-cli: --openmw= needs a value\n"},
+    UsageCase{{"plugins", "--openmw", ""}, "quenbrook-cli: --openmw needs a CFG that is not empty\n"},
+    UsageCase{{"merge-all", "--openmw", "a.cfg", "m.esp", "x.esp"}, "quenbrook-cli: merge-all takes one MASTER\n"}));
 
 } // namespace

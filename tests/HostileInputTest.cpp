@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(Files, HostilePluginTest, testing::Values(
     PluginCase{"one zero byte", PluginBytes().U8(0), ""},
     PluginCase{"a bare record type", PluginBytes().Raw("LEVC"), ""},
     PluginCase{"a header cut after its size", PluginBytes().Tag("LEVI").U32(2), ""},
-    // Bytes 6 and 7 of the size are not 0, so the scan goes on inside the header.
+    // Bytes 6 and 7 of the size are not 0 and the data would run past the end of
+    // the file: no record, so the scan goes on inside the header.
     PluginCase{"a record claiming 4 GiB before a good one", Claiming(0xFFFFFFFF).Append(Good()), "good[1 a]"},
     PluginCase{"a record claiming 4 GiB at the end", PluginBytes().Append(Good()).Append(Claiming(0xFFFFFFFF)),
                "good[1 a]"},

@@ -5,6 +5,7 @@
 #include "PluginSequence.h"
 #include "Reader.h"
 #include "TempDir.h"
+#include "Writer.h"
 
 #include <gtest/gtest.h>
 
@@ -52,22 +53,27 @@ struct FlagCase
     std::uint8_t flagByte;
     int eachItem;
     int allLevels;
+    std::uint8_t writtenBack;
 };
 
 class ReaderFlagTest : public testing::TestWithParam<FlagCase> {};
 
-TEST_P(ReaderFlagTest, MapsTheFlagByte)
+TEST_P(ReaderFlagTest, MapsTheFlagByteAndWritesItBack)
 {
     const FlagCase& c = GetParam();
     CLeveledListArray lists = Scan(ListRecordBytes(c.type, "x", c.flagByte, 0, {}));
     ASSERT_EQ(lists.GetCount(), 1);
     EXPECT_EQ(lists.GetAt(0)->m_bEachItem, c.eachItem);
     EXPECT_EQ(lists.GetAt(0)->m_bAllLevels, c.allLevels);
+    EXPECT_EQ(ListRecord(*lists.GetAt(0)), ListRecordBytes(c.type, "x", c.writtenBack, 0, {}).bytes());
 }
 
+// Item lists: each item + 2 x all levels; creature lists know only all levels.
 INSTANTIATE_TEST_SUITE_P(Cases, ReaderFlagTest, testing::Values(
-    FlagCase{"LEVI", 0, 0, 0}, FlagCase{"LEVI", 1, 1, 0}, FlagCase{"LEVI", 2, 0, 1}, FlagCase{"LEVI", 3, 0, 0},
-    FlagCase{"LEVC", 0, 0, 0}, FlagCase{"LEVC", 1, 0, 1}, FlagCase{"LEVC", 2, 0, 1}, FlagCase{"LEVC", 3, 0, 0}));
+    FlagCase{"LEVI", 0, 0, 0, 0}, FlagCase{"LEVI", 1, 1, 0, 1}, FlagCase{"LEVI", 2, 0, 1, 2},
+    FlagCase{"LEVI", 3, 1, 1, 3}, FlagCase{"LEVI", 4, 0, 0, 0}, FlagCase{"LEVI", 255, 0, 0, 0},
+    FlagCase{"LEVC", 0, 0, 0, 0}, FlagCase{"LEVC", 1, 0, 1, 1}, FlagCase{"LEVC", 2, 0, 1, 1},
+    FlagCase{"LEVC", 3, 0, 1, 1}, FlagCase{"LEVC", 4, 0, 0, 0}));
 
 TEST(ReaderTest, EmptyNameMovesTheFixedFieldsUp)
 {
@@ -118,7 +124,7 @@ TEST(ReaderTest, NonzeroHeaderByteContinuesTheScanAtThatByte)
     EXPECT_EQ(Summary(Scan(file)), "C:at6 e0a0 cn0 [1 a]");
 }
 
-TEST(ReaderTest, RecordsWithFlagsOrLargeDataAreNotRead)
+TEST(ReaderTest, RecordsWithFlagsOrClaimingMoreDataThanTheyHoldAreNotRead)
 {
     PluginBytes file;
     // Record flags word (bytes 12..15) nonzero.
@@ -126,7 +132,7 @@ TEST(ReaderTest, RecordsWithFlagsOrLargeDataAreNotRead)
     std::vector<std::uint8_t> bytes = file.bytes();
     bytes[12] = 0x20;
     EXPECT_EQ(Scan(bytes).GetCount(), 0);
-    // Data size of 64 KiB or more (byte 6 nonzero).
+    // A data size 64 KiB more than the record holds (byte 6 nonzero).
     bytes = file.bytes();
     bytes[6] = 1;
     EXPECT_EQ(Scan(bytes).GetCount(), 0);
@@ -241,6 +247,97 @@ TEST(ReaderCorruptionTest, EveryTruncationReadsOnlyWhollyPresentRecords)
         EXPECT_EQ(lists.GetCount(), expected) << "cut at " << length;
     }
 }
+
+// Records whose data size needs bytes 6 and 7: a list only when laid out
+// exactly; otherwise the scan goes on inside them as before.
+std::vector<TestEntry> LargeEntries(int count, const std::string& prefix)
+{
+    std::vector<TestEntry> entries;
+    for (int i = 0; i < count; ++i)
+        entries.push_back({i % 60, prefix + std::to_string(100000 + i)});
+    return entries;
+}
+
+// 3,000 entries with ids of 22 bytes: a record of 123 KB.
+PluginBytes LargeList(const std::string& name) { return ListRecordBytes("LEVI", name, 3, 5, LargeEntries(3000, "large_list_entry_")); }
+
+PluginBytes Small(const std::string& name) { return ListRecordBytes("LEVC", name, 0, 0, {{1, "a"}}); }
+
+// Names and entry counts.
+std::string Counts(const CLeveledListArray& lists)
+{
+    std::string out;
+    for (int i = 0; i < lists.GetCount(); ++i)
+        out += (i ? " " : "") + lists.GetAt(i)->m_strName + "(" + std::to_string(lists.GetAt(i)->GetCount()) + ")";
+    return out;
+}
+
+struct LargeCase
+{
+    const char* what;
+    PluginBytes bytes;
+    const char* lists;  // as Counts gives them
+};
+
+void PrintTo(const LargeCase& c, std::ostream* os) { *os << c.what; }
+
+PluginBytes NoListOf70000Bytes()
+{
+    PluginBytes noise;
+    for (int i = 0; i < 2000; ++i)
+        noise.Raw("NAME LEVEL").Zeros(2);
+    PluginBytes r;
+    r.Tag("LEVI").U32(70000 - 16).U32(0).U32(0).Append(noise).Append(Small("inner"));
+    return r.Zeros(70000 - r.size());
+}
+
+PluginBytes WithHeaderByte(PluginBytes record, std::size_t at)
+{
+    std::vector<std::uint8_t> bytes = record.bytes();
+    bytes[at] = 1;
+    return PluginBytes().Raw(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+PluginBytes Cut(const PluginBytes& record, std::size_t less)
+{
+    return PluginBytes().Raw(
+        std::string_view(reinterpret_cast<const char*>(record.bytes().data()), record.size() - less));
+}
+
+PluginBytes Wrapped(const PluginBytes& inner)
+{
+    return PluginBytes().Tag("BOOK").U32(static_cast<std::uint32_t>(inner.size())).U32(0).U32(0).Append(inner);
+}
+
+class LargeRecordTest : public testing::TestWithParam<LargeCase> {};
+
+// From memory, and from a file in the reader's chunks.
+TEST_P(LargeRecordTest, ReadsTheListsThatAreThere)
+{
+    const LargeCase& c = GetParam();
+    EXPECT_EQ(Counts(Scan(c.bytes)), c.lists);
+    TempDir dir;
+    CLeveledListArray lists;
+    ReadPlugin(lists, dir.Write("p.esp", c.bytes.bytes()));
+    EXPECT_EQ(Counts(lists), c.lists);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LargeRecordTest, testing::Values(
+    LargeCase{"a list of 123 KB between two small ones",
+              PluginBytes().Append(Small("before")).Append(LargeList("large")).Append(Small("after")),
+              "before(1) large(3000) after(1)"},
+    LargeCase{"two large lists, the second of creatures",
+              PluginBytes().Append(LargeList("one")).Append(ListRecordBytes("LEVC", "two", 1, 0, LargeEntries(4000, "c"), "CNAM")),
+              "one(3000) two(4000)"},
+    LargeCase{"a large list inside another record", Wrapped(LargeList("inside")), "inside(3000)"},
+    LargeCase{"a 70,000-byte record laid out as no list, with a small list inside",
+              PluginBytes().Append(NoListOf70000Bytes()).Append(Small("after")), "inner(1) after(1)"},
+    LargeCase{"a large list with record flags", PluginBytes().Append(WithHeaderByte(LargeList("flagged"), 12)).Append(Small("after")),
+              "after(1)"},
+    LargeCase{"a large list right after an L", PluginBytes().Raw("L").Append(LargeList("hidden")).Append(Small("after")),
+              "after(1)"},
+    LargeCase{"a large list cut short by the end of the file",
+              PluginBytes().Append(Small("before")).Append(Cut(LargeList("cut"), 1)), "before(1)"}));
 
 TEST(ReadPluginTest, EmptyFileGivesNoListsAndMissingFileNamesItsFullPath)
 {

@@ -169,14 +169,6 @@ CLeveledList WithChanceNone(int chance)
     return l;
 }
 
-CLeveledList Oversized()
-{
-    CLeveledList l = MakeList("bad list", false);
-    for (int i = 0; i < 3200; ++i)  // 3200 x 21 bytes: over 65535
-        l.AppendEntry(1, "ab");
-    return l;
-}
-
 class WriterRefusalTest : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(WriterRefusalTest, NamesTheListAndLeavesTheMasterAlone)
@@ -203,30 +195,51 @@ INSTANTIATE_TEST_SUITE_P(Limits, WriterRefusalTest, testing::Values(
     RefusalCase{"chance none -1", WithChanceNone(-1), "has a chance none of -1, outside 0..255"},
     RefusalCase{"level 65536", MakeList("bad list", false, {{65536, "x"}}),
                 "has an entry \"x\" of level 65536, outside 0..65535"},
-    RefusalCase{"level -1", MakeList("bad list", false, {{-1, "x"}}), "has an entry \"x\" of level -1, outside 0..65535"},
-    RefusalCase{"record too large", Oversized(), "needs a record of 67266 bytes, more than 65535"}));
+    RefusalCase{"level -1", MakeList("bad list", false, {{-1, "x"}}), "has an entry \"x\" of level -1, outside 0..65535"}));
 
-TEST(WriterTest, LargestStorableRecordIsWrittenAndReadBack)
+// An item list "x" whose record holds exactly `dataSize` bytes of data: 43
+// bytes before the entries, 21 for each entry "ab", the last id filling the rest.
+CLeveledList WithDataSize(std::size_t dataSize)
 {
-    // 16 + 42 + 1 + 19 * n + K: pick entries that fill exactly 65535 bytes.
     CLeveledList l = MakeList("x", false);
-    std::size_t size = 16 + 42 + 1;
-    while (size + 21 <= 65535 - 40) {
+    std::size_t size = 43;
+    for (; dataSize - size > 2 * 21; size += 21)
         l.AppendEntry(1, "ab");
-        size += 21;
-    }
-    l.AppendEntry(2, std::string(65535 - size - 19, 'z'));
-    ASSERT_EQ(ListRecord(l).size(), 65535u);
+    l.AppendEntry(2, std::string(dataSize - size - 19, 'z'));
+    return l;
+}
+
+class WriterRecordSizeTest : public testing::TestWithParam<std::size_t> {};
+
+// Around 64 KiB, where the data size first needs its upper bytes, and well
+// beyond: the size is written in full, every entry is read back.
+TEST_P(WriterRecordSizeTest, WritesTheRecordWholeAndReadsItBack)
+{
+    const CLeveledList list = WithDataSize(GetParam());
+    std::vector<TestEntry> entries;
+    for (const LeveledEntry& e : list.m_entries)
+        entries.push_back({e.m_nLevel, e.m_strId});
+    const PluginBytes expected = ListRecordBytes("LEVI", "x", 0, 0, entries);
+    ASSERT_EQ(expected.size(), 16 + GetParam());
+    EXPECT_EQ(ListRecord(list), expected.bytes());
+
     CLeveledListArray lists;
-    AddList(lists, l);
+    AddList(lists, MakeList("before", true, {{1, "a"}}));
+    AddList(lists, list);
+    AddList(lists, MakeList("after", false, {{1, "b"}}));
     TempDir dir;
-    std::string path = dir.Path("m.esp");
+    const std::string path = dir.Path("m.esp");
     WritePluginFile(path, lists);
     CLeveledListArray back;
     ReadPlugin(back, path);
-    ASSERT_EQ(back.GetCount(), 1);
-    EXPECT_EQ(back.GetAt(0)->GetCount(), l.GetCount());
+    ASSERT_EQ(back.GetCount(), 3);
+    EXPECT_EQ(back.GetAt(0)->m_strName, "before");
+    EXPECT_EQ(Render(*back.GetAt(1)), Render(list));
+    EXPECT_EQ(back.GetAt(2)->m_strName, "after");
 }
+
+INSTANTIATE_TEST_SUITE_P(DataSizes, WriterRecordSizeTest,
+                         testing::Values(65519, 65520, 65535, 65536, 65537, 0x1FFFF, 123456, 1234567));
 
 CLeveledListArray SomeLists()
 {

@@ -2,39 +2,69 @@
 
 #include "Dialog.h"
 #include "GameFiles.h"
+#include "WindowSettings.h"
+#include "gamesearch/OpenMwLoadOrder.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 class SortedListBox;
+struct GameSearch;
 
-// "Automatic List Merge": finds the game, lists the plugins its INI file loads
-// and lets the user confirm them. Nothing on disk changes here; the caller reads
-// the members after the dialog has closed.
+// "Automatic List Merge": finds the load orders of the game (its Morrowind.ini)
+// and of OpenMW (its openmw.cfg), lists the plugins of one of them and lets the
+// user confirm them; when both are found, a button takes the other. Nothing on
+// disk changes here; the caller reads the members after the dialog has closed.
 class CAutoMergeDlg : public CDialog
 {
 public:
     explicit CAutoMergeDlg(QWidget* parent = nullptr);
     ~CAutoMergeDlg() override;
 
-    // The game's INI file; empty when no game was found or chosen.
+    // The game's INI file while its load order is shown; empty otherwise.
     std::string m_strIniPath;
     SortedListBox* m_listPlugins = nullptr;
-    // In the INI file's order, duplicates kept, bytes as the file holds them.
+    // In the load order's order, duplicates kept, bytes as its file holds them.
     std::vector<std::string> m_arrPluginNames;
     // The game's plugin folder, found beside the INI file whatever its case.
     std::string m_strDataFolder;
+    // The file the plugins shown were read from: Morrowind.ini or openmw.cfg.
+    std::string m_strLoadOrderFile;
+    // Where OpenMW's installations keep their configuration; set before the dialog opens.
+    std::vector<quenbrook::OpenMwPlaces> m_openMwPlaces;
+
+    // The plugins shown, each with its file, in the load order's order.
+    quenbrook::LoadOrderPlugins Plugins() const;
+    // The code page of the shown load order's texts.
+    quenbrook::CodePage LoadOrderCodePage() const;
+    // True when the names are OpenMW's, spelled as file names (UTF-8), not 8-bit text.
+    bool NamesAreFileNames() const { return m_shown == LoadOrderKind::OpenMw; }
 
 protected:
     void DoDataExchange(DataExchange& dx) override;
     bool OnInitDialog() override;
+    void OnOK() override;
 
 private:
-    // The game's files: found where the installers recorded the game, else the
-    // folder or INI file the user chooses once told; nothing when the user declines.
-    std::optional<GameFiles> LocateGame();
+    // Finds both load orders; when neither is found, says where it looked and
+    // takes the game folder, Morrowind.ini or openmw.cfg the user chooses.
+    void Discover();
+    void ChooseByHand(const GameSearch& game, const quenbrook::OpenMwSearch& openMw);
+    // The game folder, Morrowind.ini or openmw.cfg chosen by hand.
+    void UseChosen(const std::string& path);
+    // The choice of an earlier run, as long as what it names is there; false without one.
+    bool UseChosenBefore();
+    void UseMorrowind(const GameFiles& files);
+    void Show(LoadOrderKind kind);
+    void OnBnClickedOtherLoadOrder();
+    QWidget* Owner();
 
-    // The game folder or INI file the user chose in this dialog, if any.
+    std::optional<GameFiles> m_morrowind;
+    std::vector<std::string> m_morrowindNames;
+    std::optional<quenbrook::OpenMwLoadOrder> m_openMw;
+    std::optional<LoadOrderKind> m_shown;
+    bool m_openMwWarned = false;
+    // Chosen by hand in this dialog; remembered once the user confirms it.
     std::string m_chosenByHand;
 };

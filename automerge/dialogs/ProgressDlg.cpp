@@ -14,7 +14,10 @@ void CProgressDlg::DoDataExchange(DataExchange& dx)
 {
     CDialog::DoDataExchange(dx);
     dx.Control(IDC_PROGRESS, m_progressBar);
-    dx.AnsiText(IDC_PROGRESS_TEXT, m_strProgressText);
+    if (m_bFileNames)
+        dx.Text(IDC_PROGRESS_TEXT, m_strProgressText);
+    else
+        dx.AnsiText(IDC_PROGRESS_TEXT, m_strProgressText);
 }
 
 void CProgressDlg::SetRange(int plugins)

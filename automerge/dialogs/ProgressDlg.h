@@ -17,8 +17,10 @@ public:
     ~CProgressDlg() override;
 
     QProgressBar* m_progressBar = nullptr;
-    // 8-bit text, shown decoded as Windows-1252 like the plugin names it holds.
+    // 8-bit text, shown decoded as Windows-1252 like the plugin names it holds;
+    // with m_bFileNames, text spelled as file names are (OpenMW's plugin names).
     std::string m_strProgressText;
+    bool m_bFileNames = false;
 
     // The bar runs from 0 to `plugins`.
     void SetRange(int plugins);

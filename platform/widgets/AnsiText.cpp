@@ -1,15 +1,13 @@
 #include "AnsiText.h"
 
-#include "Windows1252.h"
-
 #include <QFile>
 
-QString DecodeAnsi(const std::string& bytes)
+QString DecodeAnsi(const std::string& bytes, quenbrook::CodePage codePage)
 {
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar* out = text.data();
     for (unsigned char b : bytes)
-        *out++ = QChar(Windows1252ToUnicode(b));
+        *out++ = QChar(quenbrook::ToUnicode(codePage, b));
     return text;
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "CodePage.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <string>
 
 // Names and ids in plugin files are 8-bit text in the game's code page,
-// Windows-1252. They are decoded only for display; lookups use the bytes.
-QString DecodeAnsi(const std::string& bytes);
+// Windows-1252 unless the load order says otherwise. They are decoded only for
+// display; lookups use the bytes.
+QString DecodeAnsi(const std::string& bytes, quenbrook::CodePage codePage = quenbrook::CodePage::Windows1252);
 
 // File names and paths as the system spells them (bytes on Linux).
 QString FromFileName(const std::string& name);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CodePage.h"
+
 #include <QListWidget>
 
 #include <string>
@@ -15,11 +17,16 @@ public:
     explicit SortedListBox(QWidget* parent = nullptr);
 
     void ResetContent();
-    // Adds the 8-bit text, shown decoded, at its sorted place; returns that place.
+    // Adds the 8-bit text, shown decoded in the list's code page, at its sorted
+    // place; returns that place.
     int AddString(const std::string& bytes);
+    // Adds the bytes shown as `shown`, which a change of code page leaves as it is.
+    int AddString(const std::string& bytes, const QString& shown);
     // Adds many at once, as AddString would one after another, but sorted once
     // and shown in one go: tens of thousands of names take a moment, not seconds.
     void AddStrings(const std::vector<std::string>& bytes);
+    // Shows the 8-bit items decoded in `codePage` from now on, sorted anew.
+    void SetCodePage(quenbrook::CodePage codePage);
     int GetCount() const;
     // The selected index, or -1 when no item is selected.
     int GetCurSel() const;
@@ -27,6 +34,18 @@ public:
     std::string GetText(int index) const;
 
 private:
-    // The bytes of each row, in the rows' order.
-    std::vector<std::string> m_bytes;
+    struct Row
+    {
+        std::string bytes;
+        bool decoded;  // its text is a decoding of its bytes, in the list's code page
+    };
+    struct Shown;
+
+    int Insert(Row row, const QString& shown);
+    // Shows these rows with the ones already there, all sorted once.
+    void Merge(std::vector<Shown> added);
+
+    // Beside the items, in their order.
+    std::vector<Row> m_rows;
+    quenbrook::CodePage m_codePage = quenbrook::CodePage::Windows1252;
 };

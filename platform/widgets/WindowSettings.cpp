@@ -4,6 +4,8 @@
 
 #include <QSettings>
 
+#include <utility>
+
 namespace WindowSettings {
 
 namespace {
@@ -18,6 +20,13 @@ const char* FolderKey(Folder dialog)
     }
     return "folders/other";
 }
+
+// Stored by the names OpenMW's configuration gives them.
+const std::pair<quenbrook::CodePage, const char*> kCodePageNames[] = {
+    {quenbrook::CodePage::Windows1250, "win1250"},
+    {quenbrook::CodePage::Windows1251, "win1251"},
+    {quenbrook::CodePage::Windows1252, "win1252"},
+};
 
 QSettings Store() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, "Quenbrook", "Quenbrook"); }
 
@@ -42,5 +51,37 @@ void SetLastFolder(Folder dialog, const std::string& folder) { Write(FolderKey(d
 
 std::string ChosenGame() { return Read("game/chosenByHand"); }
 void SetChosenGame(const std::string& path) { Write("game/chosenByHand", path); }
+
+std::optional<LoadOrderKind> RememberedLoadOrder()
+{
+    const QString value = Store().value(QStringLiteral("mergeAll/loadOrder")).toString();
+    if (value == QStringLiteral("Morrowind.ini"))
+        return LoadOrderKind::Morrowind;
+    if (value == QStringLiteral("openmw.cfg"))
+        return LoadOrderKind::OpenMw;
+    return std::nullopt;
+}
+
+void RememberLoadOrder(LoadOrderKind kind)
+{
+    Store().setValue(QStringLiteral("mergeAll/loadOrder"),
+                     kind == LoadOrderKind::Morrowind ? QStringLiteral("Morrowind.ini") : QStringLiteral("openmw.cfg"));
+}
+
+quenbrook::CodePage RememberedCodePage()
+{
+    const QString value = Store().value(QStringLiteral("lists/codePage")).toString();
+    for (const auto& [codePage, name] : kCodePageNames)
+        if (value == QLatin1String(name))
+            return codePage;
+    return quenbrook::CodePage::Windows1252;
+}
+
+void RememberCodePage(quenbrook::CodePage codePage)
+{
+    for (const auto& [page, name] : kCodePageNames)
+        if (page == codePage)
+            Store().setValue(QStringLiteral("lists/codePage"), QLatin1String(name));
+}
 
 } // namespace WindowSettings

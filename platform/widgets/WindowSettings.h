@@ -1,6 +1,12 @@
 #pragma once
 
+#include "CodePage.h"
+
+#include <optional>
 #include <string>
+
+// The two load orders "Merge All Loaded Plugins" can merge.
+enum class LoadOrderKind { Morrowind, OpenMw };
 
 // What the window remembers from one run to the next, kept where the platform
 // keeps a program's settings (on Linux ~/.config/Quenbrook/Quenbrook.conf, on
@@ -22,5 +28,13 @@ void SetLastFolder(Folder dialog, const std::string& folder);
 // found where its installers record it.
 std::string ChosenGame();
 void SetChosenGame(const std::string& path);
+
+// The load order last merged when both were found; nothing before the first time.
+std::optional<LoadOrderKind> RememberedLoadOrder();
+void RememberLoadOrder(LoadOrderKind kind);
+
+// The code page of the load order last merged, in which the window shows list names and ids.
+quenbrook::CodePage RememberedCodePage();
+void RememberCodePage(quenbrook::CodePage codePage);
 
 } // namespace WindowSettings

@@ -14,10 +14,12 @@ inline void UseFreshSettings()
     static std::unique_ptr<QTemporaryDir> folder;
     folder = std::make_unique<QTemporaryDir>();
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder->path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder->path());
 }
 
 // A Qt Test main that needs no display: the offscreen platform unless the
-// caller chose another.
+// caller chose another. What the window remembers goes to a folder of the
+// run's own, never to the user's settings.
 #define QUENBROOK_GUI_TEST_MAIN(TestClass)                                  \
     int main(int argc, char** argv)                                         \
     {                                                                       \

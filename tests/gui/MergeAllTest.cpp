@@ -4,6 +4,7 @@
 // progress dialog watched while the run reads the plugins.
 
 #include "AutoMergeDlg.h"
+#include "GrowingLists.h"
 #include "ListDetails.h"
 #include "GuiTestMain.h"
 #include "PluginBytes.h"
@@ -13,6 +14,7 @@
 
 #include <QGroupBox>
 #include <QProgressBar>
+#include <QSettings>
 #include <QThread>
 
 #include <memory>
@@ -93,21 +95,38 @@ struct PluginsShown
     std::vector<std::string> names;
     std::string iniPath;
     bool seen = false;
+    QString file;   // the line naming the file the plugins come from
+    QString other;  // the button that takes the other load order; empty when there is none
 };
 
-// Reads the plugins dialog into `into` and clicks `button` ("IDC_MERGE_ALL" or "IDCANCEL").
-ModalScript::Step AnswerPlugins(PluginsShown& into, const char* button)
+PluginsShown ReadPlugins(const CAutoMergeDlg& dlg)
 {
-    return [&into, button](QWidget* w) -> QString {
+    const auto* other = dlg.findChild<QPushButton*>(QStringLiteral("IDC_OTHER_LOAD_ORDER"));
+    return {dlg.findChild<QGroupBox*>(QStringLiteral("IDC_PLUGIN_COUNT"))->title(),
+            Window::ItemsOf(dlg.findChild<QListWidget*>(QStringLiteral("IDC_PLUGIN_LIST"))),
+            dlg.m_arrPluginNames,
+            dlg.m_strIniPath,
+            true,
+            dlg.findChild<QLineEdit*>(QStringLiteral("IDC_LOAD_ORDER_FILE"))->text(),
+            other->isHidden() ? QString() : other->text()};
+}
+
+// Reads the plugins dialog into `into` and clicks `button` ("IDC_MERGE_ALL" or "IDCANCEL"); with
+// `switched`, first presses the button that takes the other load order and reads the dialog again into it.
+ModalScript::Step AnswerPlugins(PluginsShown& into, const char* button, PluginsShown* switched = nullptr)
+{
+    return [&into, button, switched](QWidget* w) -> QString {
         auto* dlg = dynamic_cast<CAutoMergeDlg*>(w);
         if (!dlg)
             return QStringLiteral("expected the plugins dialog, got %1 \"%2\"")
                 .arg(w->metaObject()->className(), w->windowTitle());
         if (dlg->windowTitle() != QStringLiteral("Automatic List Merge"))
             return QStringLiteral("plugins dialog titled %1").arg(dlg->windowTitle());
-        into = {dlg->findChild<QGroupBox*>(QStringLiteral("IDC_PLUGIN_COUNT"))->title(),
-                Window::ItemsOf(dlg->findChild<QListWidget*>(QStringLiteral("IDC_PLUGIN_LIST"))),
-                dlg->m_arrPluginNames, dlg->m_strIniPath, true};
+        into = ReadPlugins(*dlg);
+        if (switched) {
+            QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("IDC_OTHER_LOAD_ORDER")), Qt::LeftButton);
+            *switched = ReadPlugins(*dlg);
+        }
         QTest::mouseClick(dlg->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
         return {};
     };
@@ -211,6 +230,37 @@ struct MasterBefore
     const CLeveledListArray* lists;
 };
 
+// An OpenMW installation of the test's own: the user's openmw.cfg and a data
+// folder, and no global file.
+class OpenMw
+{
+public:
+    explicit OpenMw(const TempDir& dir) : m_dir(dir) {}
+
+    std::vector<quenbrook::OpenMwPlaces> Places() const
+    {
+        quenbrook::OpenMwPlaces places;
+        places.label = "OpenMW";
+        places.globalFolder = m_dir.Path("etc/openmw");
+        places.userConfigFolder = m_dir.Path("openmw-config");
+        places.userConfigFile = m_dir.Path("openmw-config/openmw.cfg");
+        places.userDataFolder = m_dir.Path("openmw-data");
+        return {places};
+    }
+    // The user's openmw.cfg, its data folder quoted as the launcher writes it, then `lines`.
+    std::string Config(const std::string& lines) const
+    {
+        return m_dir.Write("openmw-config/openmw.cfg", "data=\"" + m_dir.Path("mods") + "\"\n" + lines);
+    }
+    std::string Plugin(const std::string& name, std::vector<CLeveledList> lists) const
+    {
+        return WritePlugin(m_dir, "mods/" + name, std::move(lists));
+    }
+
+private:
+    const TempDir& m_dir;
+};
+
 } // namespace
 
 class MergeAllTest : public QObject
@@ -218,6 +268,13 @@ class MergeAllTest : public QObject
     Q_OBJECT
 
 private slots:
+    // Each test starts with nothing remembered.
+    void init()
+    {
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quenbrook"), QStringLiteral("Quenbrook"))
+            .clear();
+    }
+
     void withoutMasterSaysSo()
     {
         Window w;
@@ -350,6 +407,38 @@ private slots:
         QCOMPARE(written.FindList("shared", false)->m_nChanceNone, 10);
         QCOMPARE(Render(*written.FindList("shared", false)), std::string("1 z, 2 a"));
         QCOMPARE(Render(*written.FindList("ex_loot", false)), std::string("1 a, 3 c, 5 b"));
+    }
+
+    // Lists that outgrow 64 KiB as the plugins are merged, one plugin's own
+    // already larger, are written and read back whole.
+    void listsOutgrowing64KiBAreMergedWhole()
+    {
+        Game game;
+        std::vector<std::string> names;
+        for (int plugin = 0; plugin < kGrowingPlugins; ++plugin) {
+            names.push_back(GrowingPluginName(plugin));
+            game.Plugin(names.back(), GrowingLists(plugin));
+        }
+        game.Loads(names);
+        const std::string master = WriteMaster(game.dir);
+        Window w;
+        QCOMPARE(w.Choose("IDC_BROWSE_MASTER", Q(master)), QStringList());
+        PluginsShown plugins;
+        SeenBox box;
+        QCOMPARE(ConfirmRun(w, plugins, box), QStringList());
+
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.text, DoneMessage(kGrowingPlugins, 2));
+        QCOMPARE(MasterShown(w), (SideShown{"master.esp", {"ex_loot", "shared_creatures", "shared_items"}, "3 Leveled Lists"}));
+        const CLeveledListArray written = ReadLists(master);
+        QCOMPARE(written.GetCount(), 3);
+        for (bool creature : {false, true}) {
+            const CLeveledList* list = written.FindList(creature ? "shared_creatures" : "shared_items", creature);
+            QVERIFY(list);
+            QVERIFY(ListRecord(*list).size() > 4 * 65536);
+            QCOMPARE(GrowingMergeFaults(*list), std::string());
+            QCOMPARE(Render(*w.dlg.m_pMasterLists->FindList(list->m_strName, creature)), Render(*list));
+        }
     }
 
     // Names are the INI file's Windows-1252 bytes, shown decoded and found
@@ -596,6 +685,126 @@ private slots:
         QCOMPARE(failed.icon, QMessageBox::Critical);
         QCOMPARE(failed.text, Q(dir.Path("elsewhere/Morrowind.ini") + " was not found."));
         QCOMPARE(plugins.title, QStringLiteral("0 plugins currently used"));
+    }
+
+    // Only OpenMW's load order is found: its plugins (masters left out), the
+    // file they come from, and no choice. Names are file names, UTF-8; the
+    // lists' names and ids show in the load order's encoding from then on, in
+    // this window and the next.
+    void mergesOpenMwsLoadOrder()
+    {
+        TempDir dir;
+        fs::create_directories(dir.Path("empty-prefix"));
+        PrefixVariable prefix(dir.Path("empty-prefix"));
+        OpenMw openmw(dir);
+        const std::string cfg = openmw.Config(
+            "content=Morrowind.esm\ncontent=Extra.omwaddon\ncontent=Caf\xC3\xA9.esp\nencoding=win1251\n");
+        openmw.Plugin("Caf\xC3\xA9.esp", {MakeList("\xC0\xE1", false, {{1, "\xE2"}})});
+        openmw.Plugin("Extra.omwaddon", {MakeList("ex_loot", false, {{3, "c"}})});
+        const std::string master = WriteMaster(dir);
+        {
+            Window w;
+            w.dlg.m_openMwPlaces = openmw.Places();
+            QCOMPARE(w.Choose("IDC_BROWSE_MASTER", Q(master)), QStringList());
+            QCOMPARE(w.Items("IDC_MASTER_LISTS"), QStringList{"ex_loot"});
+            ProgressWatch watch;
+            PluginsShown plugins;
+            SeenBox box;
+            QCOMPARE(ConfirmRun(w, plugins, box), QStringList());
+
+            QCOMPARE(plugins.file, Q(cfg));
+            QVERIFY(plugins.other.isEmpty());
+            QVERIFY(plugins.iniPath.empty());
+            QCOMPARE(plugins.title, QStringLiteral("2 plugins currently used"));
+            QCOMPARE(plugins.items, (QStringList{QStringLiteral("Caf\u00E9.esp"), "Extra.omwaddon"}));
+            QCOMPARE(plugins.names, (std::vector<std::string>{"Extra.omwaddon", "Caf\xC3\xA9.esp"}));
+            QCOMPARE(watch.shown, Progress({"Extra.omwaddon", "Caf\u00E9.esp"}));
+            QCOMPARE(box.text, DoneMessage(2, 1));
+            QCOMPARE(w.Items("IDC_MASTER_LISTS"), (QStringList{"ex_loot", QStringLiteral("\u0410\u0431")}));
+            QCOMPARE(Render(*ReadLists(master).FindList("ex_loot", false)), std::string("1 a, 3 c, 5 b"));
+
+            SeenBox details;
+            ModalScript read;
+            read.ReadBox(details);
+            QCOMPARE(w.DoubleClick("IDC_MASTER_LISTS", 1, read), QStringList());
+            QVERIFY2(details.text.contains(QStringLiteral("\u0410\u0431")) && details.text.contains(QStringLiteral("\u0432")),
+                     qPrintable(details.text));
+        }
+        Window next(Window::Settings::Kept);
+        QCOMPARE(next.Choose("IDC_BROWSE_MASTER", Q(master)), QStringList());
+        QCOMPARE(next.Items("IDC_MASTER_LISTS"), (QStringList{"ex_loot", QStringLiteral("\u0410\u0431")}));
+    }
+
+    // Both load orders are found: OpenMW's is shown first, and the button takes
+    // the game's. The one merged is shown first the next time; one looked at and
+    // cancelled is not remembered.
+    void choosesBetweenTwoLoadOrders()
+    {
+        Game game;
+        game.Loads({"mw.esp"});
+        game.Plugin("mw.esp", {MakeList("from_morrowind", false, {{1, "m"}})});
+        OpenMw openmw(game.dir);
+        const std::string cfg = openmw.Config("content=omw.esp\n");
+        openmw.Plugin("omw.esp", {MakeList("from_openmw", false, {{1, "o"}})});
+        const std::string master = WriteMaster(game.dir);
+        const QString ini = Q(game.Folder() + "/Morrowind.ini");
+        Window w;
+        w.dlg.m_openMwPlaces = openmw.Places();
+        QCOMPARE(w.Choose("IDC_BROWSE_MASTER", Q(master)), QStringList());
+
+        PluginsShown first, switched;
+        SeenBox box;
+        ModalScript script;
+        script.Then(AnswerPlugins(first, "IDC_MERGE_ALL", &switched)).ReadBox(box);
+        QCOMPARE(w.Click("IDC_MERGE_ALL", script), QStringList());
+        QCOMPARE(first.file, Q(cfg));
+        QCOMPARE(first.items, QStringList{"omw.esp"});
+        QCOMPARE(first.other, QStringLiteral("Use Morrowind.ini"));
+        QCOMPARE(switched.file, ini);
+        QCOMPARE(Q(switched.iniPath), ini);
+        QCOMPARE(switched.items, QStringList{"mw.esp"});
+        QCOMPARE(switched.other, QStringLiteral("Use openmw.cfg"));
+        QCOMPARE(box.text, DoneMessage(1, 1));
+        QVERIFY(ReadLists(master).FindList("from_morrowind", false));
+        QVERIFY(!ReadLists(master).FindList("from_openmw", false));
+
+        PluginsShown second, secondSwitched;
+        ModalScript cancel;
+        cancel.Then(AnswerPlugins(second, "IDCANCEL", &secondSwitched));
+        QCOMPARE(w.Click("IDC_MERGE_ALL", cancel), QStringList());
+        QCOMPARE(second.file, ini);
+        QCOMPARE(secondSwitched.file, Q(cfg));
+
+        PluginsShown third;
+        QCOMPARE(ConfirmRun(w, third, box), QStringList());
+        QCOMPARE(third.file, ini);
+        QCOMPARE(box.text, DoneMessage(1, 0));
+    }
+
+    // Nothing found: the box says where both were looked for, and an openmw.cfg
+    // chosen by hand is read as the user's.
+    void openMwConfigChosenByHand()
+    {
+        TempDir dir;
+        fs::create_directories(dir.Path("empty-prefix"));
+        PrefixVariable prefix(dir.Path("empty-prefix"));
+        const std::string cfg = dir.Write("profiles/main/openmw.cfg", "data=../../mods\ncontent=p.esp\n");
+        WritePlugin(dir, "mods/p.esp", {MakeList("from_profile", false, {{1, "x"}})});
+        const std::string master = WriteMaster(dir);
+        Window w;
+        QCOMPARE(w.Choose("IDC_BROWSE_MASTER", Q(master)), QStringList());
+        SeenBox told, done;
+        PluginsShown plugins;
+        ModalScript script;
+        script.ReadBox(told).ChooseFile(Q(cfg)).Then(AnswerPlugins(plugins, "IDC_MERGE_ALL")).ReadBox(done);
+        QCOMPARE(w.Click("IDC_MERGE_ALL", script), QStringList());
+        QVERIFY2(told.text.contains(QStringLiteral("\n\nNo OpenMW load order was found.")), qPrintable(told.text));
+        QVERIFY2(told.text.endsWith(QStringLiteral("Choose the game's folder, its Morrowind.ini file, or an openmw.cfg, "
+                                                   "in the next window.")),
+                 qPrintable(told.text));
+        QCOMPARE(plugins.file, Q(cfg));
+        QCOMPARE(plugins.items, QStringList{"p.esp"});
+        QCOMPARE(done.text, DoneMessage(1, 1));
     }
 };
 

@@ -12,6 +12,7 @@
 #include "SortedListBox.h"
 #include "TempDir.h"
 #include "WaitCursor.h"
+#include "Window.h"
 
 #include <QFontMetrics>
 
@@ -89,6 +90,24 @@ private slots:
         QCOMPARE(list.GetCurSel(), 3);
         list.ResetContent();
         QCOMPARE(list.GetCount(), 0);
+    }
+
+    // Another code page decodes the 8-bit items anew and sorts them again; the
+    // selection stays on the same bytes, and a text given as it is stays.
+    void listBoxTakesAnotherCodePage()
+    {
+        SortedListBox list;
+        list.AddString("\xC0" "b");
+        list.AddString("\xE0" "a");
+        list.AddString("file", QStringLiteral("\u00DCber.esp"));
+        QCOMPARE(Window::ItemsOf(&list), (QStringList{"\u00E0a", "\u00C0b", "\u00DCber.esp"}));
+        list.setCurrentRow(1);
+        list.SetCodePage(quenbrook::CodePage::Windows1251);
+        QCOMPARE(Window::ItemsOf(&list), (QStringList{"\u00DCber.esp", "\u0430a", "\u0410b"}));
+        QCOMPARE(list.GetText(list.GetCurSel()), std::string("\xC0" "b"));
+        QCOMPARE(list.GetText(0), std::string("file"));
+        list.AddString("\xC1");
+        QCOMPARE(list.item(list.count() - 1)->text(), QStringLiteral("\u0411"));
     }
 
     void dialogUnitsFollowTheFont_data()

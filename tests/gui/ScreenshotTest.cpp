@@ -1,11 +1,17 @@
-// Pictures of the main dialog, filled from the bundled examples, and of the
-// About box, saved under the build folder for people to look at.
+// Pictures of the main dialog, filled from the bundled examples, of the About
+// box, and of the plugins dialog of Merge All offering the example game's and
+// the example OpenMW configuration's load orders, saved under the build folder
+// for people to look at.
 
 #include "AboutDlg.h"
+#include "AutoMergeDlg.h"
 #include "GuiTestMain.h"
+#include "TempDir.h"
 #include "Window.h"
 
 #include <QDir>
+
+#include <filesystem>
 
 class ScreenshotTest : public QObject
 {
@@ -28,6 +34,32 @@ private slots:
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         Save(about, "about-box.png");
+    }
+
+    void pluginsDialogWithTwoLoadOrders()
+    {
+        // The example game installed as the demo installs it: a Wine prefix
+        // whose drive D: holds the examples.
+        TempDir prefix;
+        std::filesystem::create_directories(prefix.Path("dosdevices"));
+        std::filesystem::create_directory_symlink(QUENBROOK_EXAMPLES, prefix.Path("dosdevices/d:"));
+        prefix.Write("system.reg", "WINE REGISTRY Version 2\n\n[Software\\\\Bethesda Softworks\\\\Morrowind] 1\n"
+                                   "\"Installed Path\"=\"D:\\\\game\"\n");
+        qputenv("WINEPREFIX", QByteArray::fromStdString(prefix.path()));
+        quenbrook::OpenMwPlaces openmw;
+        openmw.label = "OpenMW";
+        openmw.userConfigFolder = QUENBROOK_EXAMPLES "/openmw";
+        openmw.userConfigFile = openmw.userConfigFolder + "/openmw.cfg";
+
+        CAutoMergeDlg dlg;
+        dlg.m_openMwPlaces = {openmw};
+        dlg.Create();
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QCOMPARE(dlg.m_strLoadOrderFile, openmw.userConfigFile);
+        QVERIFY(dlg.findChild<QPushButton*>(QStringLiteral("IDC_OTHER_LOAD_ORDER"))->isVisible());
+        Save(dlg, "plugins-dialog.png");
+        qunsetenv("WINEPREFIX");
     }
 
 private:

@@ -21,6 +21,8 @@ public:
 
     explicit Window(Settings settings = Settings::Fresh) : m_settings(settings)
     {
+        // No OpenMW unless a test gives it one.
+        dlg.m_openMwPlaces.clear();
         dlg.show();
         m_exposed = QTest::qWaitForWindowExposed(&dlg);
     }

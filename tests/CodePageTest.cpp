@@ -1,0 +1,52 @@
+// The code page tables against the C library's own converters: every byte of
+// the upper half, each as the system's iconv maps it.
+
+#include "platform/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <iconv.h>
+
+using namespace quenbrook;
+
+namespace {
+
+// The byte's character as iconv gives it, or nothing for a byte it leaves undefined.
+std::optional<char32_t> IconvCharacter(const char* codePage, unsigned char byte)
+{
+    iconv_t cd = iconv_open("UTF-32LE", codePage);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    char in[1] = {static_cast<char>(byte)};
+    unsigned char out[4] = {};
+    char* inp = in;
+    char* outp = reinterpret_cast<char*>(out);
+    std::size_t inLeft = 1, outLeft = 4;
+    const std::size_t done = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    iconv_close(cd);
+    if (done == static_cast<std::size_t>(-1))
+        return std::nullopt;
+    return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+}
+
+TEST(CodePageTest, EveryByteAsTheSystemConvertsIt)
+{
+    const std::pair<CodePage, const char*> pages[] = {
+        {CodePage::Windows1250, "CP1250"}, {CodePage::Windows1251, "CP1251"}, {CodePage::Windows1252, "CP1252"}};
+    for (const auto& [page, name] : pages) {
+        ASSERT_TRUE(IconvCharacter(name, 'A')) << "the system has no converter for " << name;
+        int undefined = 0;
+        for (int b = 0; b < 256; ++b) {
+            const std::optional<char32_t> expected = IconvCharacter(name, static_cast<unsigned char>(b));
+            // Undefined bytes keep their number, as Windows maps them.
+            undefined += !expected;
+            EXPECT_EQ(static_cast<char32_t>(ToUnicode(page, static_cast<unsigned char>(b))),
+                      expected.value_or(static_cast<char32_t>(b)))
+                << name << " byte 0x" << std::hex << b;
+        }
+        EXPECT_LE(undefined, 5) << name;
+    }
+}
+
+} // namespace
