@@ -5,12 +5,17 @@
 // dialog, the plugins confirmed, the closing message read. It runs on the
 // platform QT_QPA_PLATFORM names (offscreen when it names none).
 //
-//   bench-window DATA CLI      DATA: the folder "bench-generate --many" wrote
+//   bench-window DATA CLI      DATA: the folder "bench-generate --window" wrote
+//   bench-window --screenshots DIR DATA
+//       instead copies the X server's framebuffer ($X_FRAMEBUFFER, see
+//       scripts/with-x-server) into DIR: the window with each master chosen,
+//       and the progress in the middle of the run.
 
 #include "AutoMergeDlg.h"
 #include "LoadOrder.h"
 #include "Measure.h"
 #include "MergeDlg.h"
+#include "ProgressDlg.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -18,7 +23,9 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -122,17 +129,81 @@ double TimeCli(const std::string& cli, const fs::path& game, const fs::path& mas
 
 Measure::Bars g_bars;
 
+// Lets the window paint and the X server draw, then copies the screen's pixels to `to`.
+void CopyScreen(const fs::path& to)
+{
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(30);
+    }
+    fs::copy_file(qEnvironmentVariable("X_FRAMEBUFFER").toStdString(), to, fs::copy_options::overwrite_existing);
+    std::printf("%s\n", to.c_str());
+}
+
+// Once the progress dialog has shown half the plugins, the screen is copied.
+class HalfWay : public QObject
+{
+public:
+    explicit HalfWay(fs::path to) : m_to(std::move(to))
+    {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, [this] { Look(); });
+        m_timer.start();
+    }
+    bool taken = false;
+
+private:
+    void Look()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* progress = dynamic_cast<CProgressDlg*>(w);
+            if (taken || !progress || !progress->isVisible())
+                continue;
+            const auto* bar = progress->findChild<QProgressBar*>(QStringLiteral("IDC_PROGRESS"));
+            if (bar->value() * 2 < bar->maximum())
+                continue;
+            taken = true;
+            CopyScreen(m_to);
+        }
+    }
+    fs::path m_to;
+    QTimer m_timer;
+};
+
+void TakeScreenshots(const fs::path& data, const fs::path& dir)
+{
+    fs::create_directories(dir);
+    const fs::path work = data / "work-master.esp";
+    for (int lists : ManyPlugins::kMasterSizes) {
+        fs::copy_file(data / LoadOrder::MasterName(lists), work, fs::copy_options::overwrite_existing);
+        User user(QString::fromStdString(work.string()));
+        CMergeDlg dlg;
+        dlg.show();
+        QApplication::processEvents();
+        dlg.findChild<QPushButton*>(QStringLiteral("IDC_BROWSE_MASTER"))->click();
+        CopyScreen(dir / ("counts-" + std::to_string(lists) + ".xwd"));
+        if (lists == ManyPlugins::kMasterSizes[1]) {
+            HalfWay halfWay(dir / "progress-half-way.xwd");
+            dlg.findChild<QPushButton*>(QStringLiteral("IDC_MERGE_ALL"))->click();
+            if (!halfWay.taken)
+                throw std::runtime_error("the progress dialog was never seen half-way");
+        }
+    }
+    fs::remove(work);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: bench-window DATA CLI\n";
+    const bool screenshots = argc == 4 && std::string(argv[1]) == "--screenshots";
+    if (argc != 3 && !screenshots) {
+        std::cerr << "usage: bench-window DATA CLI | bench-window --screenshots DIR DATA\n";
         return 2;
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const fs::path data = fs::absolute(argv[1]);
+    const fs::path data = fs::absolute(argv[screenshots ? 3 : 1]);
     const std::string cli = argv[2];
     // The game is found where the load order's own Wine prefix records it;
     // nothing of the user's settings is read or changed.
@@ -141,6 +212,10 @@ int main(int argc, char** argv)
     QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     try {
+        if (screenshots) {
+            TakeScreenshots(data, fs::absolute(argv[2]));
+            return 0;
+        }
         const fs::path game = data / ManyPlugins::GameFolder();
         const fs::path work = data / "work-master.esp";
         std::printf("Merge All Loaded Plugins over %d plugins on the %s platform, best of %d:\n\n", ManyPlugins::kPlugins,
