@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "MergeApp.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@ CMergeApp theApp;
 
 int main(int argc, char** argv)
 {
+    ReportFileSizeLimitAsDiskFull();
     QApplication app(argc, argv);
     return theApp.InitInstance() ? app.exec() : 0;
 }

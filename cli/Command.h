@@ -1,18 +1,11 @@
 #pragma once
 
+#include "CommandLine.h"
+
 #include <ostream>
+#include <span>
 #include <stdexcept>
 #include <string>
-#include <vector>
-
-using Arguments = std::vector<std::string>;
-
-// Wrong use of the command line; main prints the usage and exits with 2.
-class UsageError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // A failure that is not a file error but ends the command with status 1.
 class CommandError : public std::runtime_error
@@ -26,11 +19,12 @@ struct Command
     const char* name;
     const char* usage;    // the arguments, after the name
     const char* summary;
-    void (*run)(const Arguments& args, std::ostream& out);
+    std::span<const OptionSpec> options;
+    void (*run)(CommandLine& line, std::ostream& out);
 };
 
-void RunDump(const Arguments& args, std::ostream& out);
-void RunMerge(const Arguments& args, std::ostream& out);
-void RunMergeAll(const Arguments& args, std::ostream& out);
-void RunPlugins(const Arguments& args, std::ostream& out);
-void RunShow(const Arguments& args, std::ostream& out);
+void RunDump(CommandLine& line, std::ostream& out);
+void RunMerge(CommandLine& line, std::ostream& out);
+void RunMergeAll(CommandLine& line, std::ostream& out);
+void RunPlugins(CommandLine& line, std::ostream& out);
+void RunShow(CommandLine& line, std::ostream& out);

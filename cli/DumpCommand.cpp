@@ -2,12 +2,12 @@
 #include "Json.h"
 #include "Reader.h"
 
-void RunDump(const Arguments& args, std::ostream& out)
+void RunDump(CommandLine& line, std::ostream& out)
 {
-    if (args.size() != 1)
+    if (line.operands().size() != 1)
         throw UsageError("dump takes one FILE");
     CLeveledListArray lists;
-    ReadPlugin(lists, args[0]);
+    ReadPlugin(lists, FileOperand(line.operands()[0], "FILE"));
 
     out << "{\"lists\":[";
     for (std::int32_t i = 0; i < lists.GetCount(); ++i) {

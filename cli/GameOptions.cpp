@@ -2,48 +2,18 @@
 
 #include "GameSearch.h"
 
-#include <optional>
-
 using namespace quenbrook;
 
-GameChoice ParseGameOptions(const Arguments& args, Arguments& rest, std::size_t operands)
+GameChoice GameOptions(CommandLine& line, std::size_t operands)
 {
+    if (line.Has("ini") + line.Has("game") + line.Has("openmw") > 1)
+        throw UsageError("give one of --ini, --game and --openmw, once");
     GameChoice choice;
-    bool given = false;
-    std::optional<std::size_t> configAt;  // where an argument right after --openmw went in `rest`
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool openMw = arg == "--openmw" || arg.starts_with("--openmw=");
-        if (arg != "--ini" && arg != "--game" && !openMw) {
-            if (arg.starts_with("--"))
-                throw UsageError("unknown option " + arg);
-            rest.push_back(arg);
-            continue;
-        }
-        if (given)
-            throw UsageError("give one of --ini, --game and --openmw, once");
-        given = true;
-        if (openMw) {
-            choice.openMw = true;
-            if (arg != "--openmw") {
-                choice.openMwConfig = arg.substr(std::string("--openmw=").size());
-                if (choice.openMwConfig.empty())
-                    throw UsageError("--openmw= needs a value");
-            } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
-                configAt = rest.size();
-            }
-            continue;
-        }
-        if (i + 1 == args.size())
-            throw UsageError(arg + " needs a value");
-        (arg == "--ini" ? choice.iniPath : choice.gameFolder) = args[++i];
-    }
-    if (configAt && rest.size() > operands) {
-        choice.openMwConfig = rest[*configAt];
-        rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(*configAt));
-        if (choice.openMwConfig.empty())
-            throw UsageError("--openmw needs a CFG that is not empty");
-    }
+    choice.iniPath = line.Value("ini");
+    choice.gameFolder = line.Value("game");
+    choice.openMw = line.Has("openmw");
+    if (choice.openMw)
+        choice.openMwConfig = line.OptionalValue("openmw", operands);
     return choice;
 }
 

@@ -4,6 +4,10 @@
 #include "GameFiles.h"
 #include "gamesearch/OpenMwLoadOrder.h"
 
+// "--ini FILE", "--game DIR" and "--openmw [CFG]", for the commands that work
+// on the game's plugins.
+inline constexpr OptionSpec kGameOptions[] = {{"ini", "FILE"}, {"game", "DIR"}, {"openmw", "CFG", true}};
+
 // What "--ini FILE", "--game DIR" or "--openmw [CFG]" named; all empty when none was given.
 struct GameChoice
 {
@@ -13,10 +17,10 @@ struct GameChoice
     std::string openMwConfig;  // CFG; empty for the usual places
 };
 
-// Takes the game options out of `args`; `rest` receives the other arguments.
-// The command takes `operands` of them: an argument right after --openmw is its
-// CFG when there is one more than that.
-GameChoice ParseGameOptions(const Arguments& args, Arguments& rest, std::size_t operands);
+// The game options of the command line; giving more than one is wrong usage.
+// The command takes `operands` operands: an argument right after --openmw is
+// its CFG when there is one more than that.
+GameChoice GameOptions(CommandLine& line, std::size_t operands);
 
 // The game chosen, or else the one found on this system. Raises CommandError,
 // describing what was looked at, when no game is found.

@@ -33,13 +33,12 @@ void RefuseNonPlugin(const std::string& masterPath)
 
 } // namespace
 
-void RunMergeAll(const Arguments& args, std::ostream& out)
+void RunMergeAll(CommandLine& line, std::ostream& out)
 {
-    Arguments rest;
-    GameChoice choice = ParseGameOptions(args, rest, 1);
-    if (rest.size() != 1)
+    GameChoice choice = GameOptions(line, 1);
+    if (line.operands().size() != 1)
         throw UsageError("merge-all takes one MASTER");
-    const std::string& masterPath = rest.front();
+    const std::string& masterPath = FileOperand(line.operands().front(), "MASTER");
     if (choice.openMw)
         RefuseNonPlugin(masterPath);
     quenbrook::LoadOrderPlugins plugins;

@@ -3,19 +3,15 @@
 #include "Reader.h"
 #include "Writer.h"
 
-void RunMerge(const Arguments& args, std::ostream& out)
+void RunMerge(CommandLine& line, std::ostream& out)
 {
-    bool create = false;
-    std::vector<std::string> files;
-    for (const std::string& arg : args) {
-        if (arg == "--create" && files.empty())
-            create = true;
-        else
-            files.push_back(arg);
-    }
+    const bool create = line.Has("create");
+    const Arguments& files = line.operands();
     if (files.size() < 2)
         throw UsageError("merge takes MASTER and at least one PLUGIN");
-    const std::string& masterPath = files.front();
+    const std::string& masterPath = FileOperand(files.front(), "MASTER");
+    for (auto plugin = files.begin() + 1; plugin != files.end(); ++plugin)
+        FileOperand(*plugin, "PLUGIN");
 
     // Held from the read to the write, so that no other merge into this master
     // comes between them and is lost.

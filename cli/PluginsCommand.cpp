@@ -13,11 +13,10 @@ void PrintLine(std::ostream& out, const std::string& text)
 
 } // namespace
 
-void RunPlugins(const Arguments& args, std::ostream& out)
+void RunPlugins(CommandLine& line, std::ostream& out)
 {
-    Arguments rest;
-    GameChoice choice = ParseGameOptions(args, rest, 0);
-    if (!rest.empty())
+    GameChoice choice = GameOptions(line, 0);
+    if (!line.operands().empty())
         throw UsageError("plugins takes no other arguments");
     if (!choice.openMw) {
         for (const std::string& name : ReadLoadedPlugins(ChosenGame(choice).iniPath))

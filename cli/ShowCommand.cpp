@@ -2,12 +2,13 @@
 #include "ListDetails.h"
 #include "Reader.h"
 
-void RunShow(const Arguments& args, std::ostream& out)
+void RunShow(CommandLine& line, std::ostream& out)
 {
+    const Arguments& args = line.operands();
     if (args.size() != 2)
         throw UsageError("show takes FILE and NAME");
     CLeveledListArray lists;
-    ReadPlugin(lists, args[0]);
+    ReadPlugin(lists, FileOperand(args[0], "FILE"));
     const CLeveledList* list = lists.FindListByName(args[1]);
     if (!list)
         throw CommandError("No leveled list named \"" + args[1] + "\" in " + args[0] + ".");

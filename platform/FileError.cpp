@@ -21,6 +21,9 @@ std::string Describe(FileError::Cause cause, const std::string& path, const std:
         return path + " was changed by another program since it was read; choose it again to merge into it.";
     case C::HardwareIo: return "A hardware I/O error was reported while accessing " + path + ".";
     case C::CannotStore: return path + " cannot be written: " + detail + ".";
+    case C::WriteInterrupted:
+        return path + " was left half-written when a write of it stopped; its previous content is kept in " +
+               detail + ".";
     case C::Other: break;
     }
     return "An error occurred while accessing " + path + ": " + detail + ".";
@@ -29,8 +32,18 @@ std::string Describe(FileError::Cause cause, const std::string& path, const std:
 } // namespace
 
 FileError::FileError(Cause cause, std::string path, std::string detail)
-    : std::runtime_error(Describe(cause, path, detail)), m_cause(cause), m_path(std::move(path))
+    : FileError(cause, path, detail, Describe(cause, path, detail))
 {
+}
+
+FileError::FileError(Cause cause, std::string path, std::string detail, const std::string& text)
+    : std::runtime_error(text), m_cause(cause), m_path(std::move(path)), m_detail(std::move(detail))
+{
+}
+
+FileError FileError::Noting(const std::string& sentence) const
+{
+    return FileError(m_cause, m_path, m_detail, std::string(what()) + " " + sentence);
 }
 
 FileError FileError::FromErrno(int error, const std::string& path)
@@ -61,6 +74,13 @@ FileError FileError::FromErrno(int error, const std::string& path)
 std::string FullPath(const std::string& path)
 {
     std::error_code ec;
-    auto full = std::filesystem::absolute(path, ec);
-    return ec ? path : full.lexically_normal().string();
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    if (ec)
+        return path;
+    // Only "." and repeated separators go; they never change which file is meant.
+    std::filesystem::path out;
+    for (const auto& part : full)
+        if (part != ".")
+            out /= part;
+    return out.string();
 }

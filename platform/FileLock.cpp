@@ -1,6 +1,7 @@
 #include "FileLock.h"
 
 #include "FileError.h"
+#include "InPlaceWrite.h"
 #include "InputFile.h"
 
 #include <algorithm>
@@ -116,6 +117,8 @@ FileLock::FileLock(const std::string& path, Mode mode, Missing missing) : m_full
         return;
     }
 
+    // A write in place that stopped half-way is undone before anyone reads.
+    RestoreInterruptedWrite(target, fullPath);
     auto state = std::make_shared<State>();
     state->key = key;
     state->target = target;
@@ -185,4 +188,12 @@ void MoveLockTo(FileLock& lock, UniqueFd lockedFd)
     std::lock_guard guard(g_mutex);
     lock.m_state->fd = std::move(lockedFd);
     lock.m_state->identity = written;
+}
+
+void RenewIdentity(FileLock& lock)
+{
+    std::lock_guard guard(g_mutex);
+    struct stat st {};
+    if (lock.m_state->fd && ::fstat(lock.m_state->fd.Get(), &st) == 0)
+        lock.m_state->identity = IdentityOf(st);
 }

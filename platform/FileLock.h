@@ -67,6 +67,7 @@ public:
 
 private:
     friend void MoveLockTo(FileLock& lock, UniqueFd lockedFd);
+    friend void RenewIdentity(FileLock& lock);
 
     std::shared_ptr<State> m_state;
     std::string m_fullPath;  // for messages: the path as given, links not followed
@@ -79,3 +80,7 @@ void LockForReading(int fd, const struct stat& st, const std::string& fullPath);
 // For the writer: `lockedFd`, an open and exclusively locked descriptor of the
 // file now at the lock's path, becomes the lock, and the old file's lock is let go.
 void MoveLockTo(FileLock& lock, UniqueFd lockedFd);
+
+// For the writer that rewrote the locked file in place: the lock's identity
+// becomes the file as it is now.
+void RenewIdentity(FileLock& lock);

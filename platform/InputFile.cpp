@@ -2,6 +2,7 @@
 
 #include "FileError.h"
 #include "FileLock.h"
+#include "InPlaceWrite.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -25,6 +26,7 @@ UniqueFd OpenRegularFile(const std::string& path, const std::string& fullPath, s
 
 InputFile::InputFile(const std::string& path) : m_fullPath(FullPath(path))
 {
+    RestoreInterruptedWrite(path, m_fullPath);
     struct stat st {};
     m_fd = OpenRegularFile(path, m_fullPath, st);
     LockForReading(m_fd.Get(), st, m_fullPath);

@@ -1,23 +1,19 @@
 #include "SaveFile.h"
 
+#include "ContainingFolder.h"
 #include "FileError.h"
+#include "FileOwnership.h"
+#include "Leftovers.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kTempSuffix = ".tmp";
-constexpr std::size_t kTempRandom = 6;  // the XXXXXX of mkostemps
 
 mode_t CurrentUmask()
 {
@@ -26,37 +22,33 @@ mode_t CurrentUmask()
     return mask;
 }
 
-std::string TempPrefix(const fs::path& target)
+bool IsMountPoint(const std::string& target, const struct stat& st)
 {
-    return "." + target.filename().string() + ".";
+    struct statx sx {};
+    if (::statx(AT_FDCWD, target.c_str(), 0, STATX_BASIC_STATS, &sx) == 0 &&
+        (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT))
+        return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    // Without that mark, a mount of another file system at least shows.
+    struct stat folder {};
+    return ::stat(FolderOf(target).c_str(), &folder) == 0 && folder.st_dev != st.st_dev;
 }
 
-bool IsTempName(const std::string& name, const std::string& prefix)
+// In a sticky folder only the file's owner, the folder's owner and root may
+// replace or remove a file; anyone else with the right to write it may still
+// write it.
+bool StickyFolderForbids(const std::string& target, const struct stat& st)
 {
-    return name.size() == prefix.size() + kTempRandom + kTempSuffix.size() && name.starts_with(prefix) &&
-           name.ends_with(kTempSuffix);
+    struct stat folder {};
+    const uid_t me = ::geteuid();
+    return me != 0 && st.st_uid != me && ::stat(FolderOf(target).c_str(), &folder) == 0 &&
+           (folder.st_mode & S_ISVTX) && folder.st_uid != me;
 }
 
-// Every writer keeps its new file locked until it is renamed, so a new file that
-// can be locked was left by a writer that died. Best effort: anything else stays.
-void RemoveLeftovers(const fs::path& target)
+// When a rename over the target would fail or would not reach every name of it.
+bool RenameCannotReplace(const std::string& target, const struct stat& st)
 {
-    const std::string prefix = TempPrefix(target);
-    fs::path folder = target.parent_path();
-    std::error_code ec;
-    for (auto it = fs::directory_iterator(folder.empty() ? "." : folder, ec); !ec && it != fs::directory_iterator();
-         it.increment(ec)) {
-        const std::string path = it->path().string();
-        if (!IsTempName(it->path().filename().string(), prefix))
-            continue;
-        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
-        struct stat held {}, named {};
-        if (!fd || ::fstat(fd.Get(), &held) != 0 || !S_ISREG(held.st_mode) ||
-            ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
-            continue;
-        if (::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-            ::unlink(path.c_str());
-    }
+    return st.st_nlink > 1 || IsMountPoint(target, st) || StickyFolderForbids(target, st) ||
+           !NewFileNameFits(target);
 }
 
 } // namespace
@@ -67,40 +59,55 @@ SaveFile::SaveFile(const std::string& path)
       m_target(m_lock.target())
 {
     CheckUnchanged();
-    const bool replacing = m_lock.identity().exists;
-    struct stat old {};
-    if (replacing && ::stat(m_target.c_str(), &old) != 0)
+    m_replacing = m_lock.identity().exists;
+    if (m_replacing && ::stat(m_target.c_str(), &m_old) != 0)
         throw FileError::FromErrno(errno, m_fullPath);
     // A rename would replace a read-only file too; refuse as an open for writing would.
-    if (replacing && ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
+    if (m_replacing && ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
         throw FileError::FromErrno(errno, m_fullPath);
-    if (replacing)
-        RemoveLeftovers(m_target);
+    if (m_replacing ? RenameCannotReplace(m_target, m_old) : !NewFileNameFits(m_target))
+        StartInPlace(!m_replacing);
+}
 
-    fs::path target(m_target);
-    m_temp = (target.parent_path() / (TempPrefix(target) + std::string(kTempRandom, 'X'))).string();
-    m_temp += kTempSuffix;
-    std::vector<char> name(m_temp.begin(), m_temp.end());
-    name.push_back('\0');
+void SaveFile::StartInPlace(bool created)
+{
+    UniqueFd file;
+    if (created) {
+        // Made empty, exclusively: one that someone else made meanwhile stays theirs.
+        file.Reset(::open(m_target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0666));
+        if (!file && errno == EEXIST)
+            throw FileError(FileError::Cause::SharingViolation, m_fullPath);
+    } else {
+        file.Reset(::open(m_target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    }
+    if (!file)
+        throw FileError::FromErrno(errno, m_fullPath);
+    if (::fstat(file.Get(), &m_old) != 0)
+        throw FileError::FromErrno(errno, m_fullPath);
+    if (!created && !(IdentityOf(m_old) == m_lock.identity()))
+        throw FileError(FileError::Cause::SharingViolation, m_fullPath);
+    m_inPlace = std::make_unique<InPlaceWrite>(std::move(file), m_old, m_target, m_fullPath, created);
+}
+
+void SaveFile::CreateNewFile(std::span<const std::uint8_t> firstBytes)
+{
+    if (m_replacing)
+        RemoveLeftovers(m_target, firstBytes);
+    std::string name = NewFileTemplate(m_target);
     // Created exclusively (never through a planted link) with owner-only access
     // until the old file's permissions are copied.
-    int fd = ::mkostemps(name.data(), static_cast<int>(kTempSuffix.size()), O_CLOEXEC);
-    if (fd < 0) {
-        int error = errno;
-        m_temp.clear();
+    int fd = ::mkostemps(name.data(), kNewFileSuffixLength, O_CLOEXEC);
+    if (fd < 0)
         // The missing piece is the master's folder, which the user knows as the master's path.
-        throw FileError::FromErrno(error, m_fullPath);
-    }
+        throw FileError::FromErrno(errno, m_fullPath);
     m_fd.Reset(fd);
-    m_temp.assign(name.data());
+    m_temp = name;
     // Marks the new file as in use, so that no other writer takes it for a leftover.
     ::flock(m_fd.Get(), LOCK_EX | LOCK_NB);
 
-    mode_t mode = replacing ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
-    // Best effort: only a privileged user can give the file back to its owner.
-    if (replacing && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
-        ::fchown(m_fd.Get(), old.st_uid, old.st_gid) != 0) {
-    }
+    if (m_replacing)
+        CopyOwnerAndGroup(m_fd.Get(), m_old);
+    mode_t mode = m_replacing ? (m_old.st_mode & 07777) : (0666 & ~CurrentUmask());
     if (::fchmod(m_fd.Get(), mode) != 0)
         Fail(errno);
 }
@@ -124,6 +131,8 @@ void SaveFile::Fail(const FileError& error)
     if (!m_temp.empty())
         ::unlink(m_temp.c_str());
     m_temp.clear();
+    if (m_inPlace && !m_inPlace->Restore())
+        throw error.Noting("Its previous content is kept in " + m_inPlace->copyPath() + ".");
     throw error;
 }
 
@@ -160,6 +169,20 @@ void SaveFile::Write(const void* data, std::size_t size)
 
 void SaveFile::Flush()
 {
+    if (m_pending.empty())
+        return;
+    m_end = std::max<std::uint64_t>(m_end, m_pendingAt + m_pending.size());
+    if (m_inPlace) {
+        try {
+            m_inPlace->WriteAt(m_pendingAt, m_pending);
+        } catch (const FileError& e) {
+            Fail(e);
+        }
+        m_pending.clear();
+        return;
+    }
+    if (!m_fd)
+        CreateNewFile(m_pendingAt == 0 ? std::span<const std::uint8_t>(m_pending) : std::span<const std::uint8_t>());
     const std::uint8_t* bytes = m_pending.data();
     std::size_t size = m_pending.size();
     std::uint64_t position = m_pendingAt;
@@ -183,6 +206,35 @@ void SaveFile::Flush()
 void SaveFile::Commit()
 {
     Flush();
+    if (m_inPlace)
+        CommitInPlace();
+    else
+        CommitByRename();
+}
+
+void SaveFile::CommitInPlace()
+{
+    try {
+        m_inPlace->Commit(m_end);
+    } catch (const FileError& e) {
+        Fail(e);
+    }
+    if (m_replacing) {
+        RenewIdentity(m_lock);
+    } else {
+        // The lock on the absence becomes a lock on the file made.
+        UniqueFd locked(::dup(m_inPlace->fd()));
+        if (locked)
+            ::flock(locked.Get(), LOCK_EX | LOCK_NB);
+        MoveLockTo(m_lock, std::move(locked));
+    }
+    m_inPlace.reset();
+}
+
+void SaveFile::CommitByRename()
+{
+    if (!m_fd)
+        CreateNewFile({});
     if (::fsync(m_fd.Get()) != 0)
         Fail(errno);
     // The new file stays locked through the rename: it becomes the lock on the
@@ -193,7 +245,7 @@ void SaveFile::Commit()
     if (int error = m_fd.Close())
         Fail(error);
     CheckUnchanged();
-    if (m_lock.identity().exists) {
+    if (m_replacing) {
         if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
             Fail(errno);
     } else if (::renameat2(AT_FDCWD, m_temp.c_str(), AT_FDCWD, m_target.c_str(), RENAME_NOREPLACE) != 0) {
@@ -209,8 +261,5 @@ void SaveFile::Commit()
     m_temp.clear();
     MoveLockTo(m_lock, std::move(locked));
     // Without this the rename itself may not survive a crash.
-    fs::path folder = fs::path(m_target).parent_path();
-    UniqueFd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir)
-        ::fsync(dir.Get());
+    SyncFolderOf(m_target);
 }

@@ -1,26 +1,37 @@
 #pragma once
 
 #include "FileLock.h"
+#include "InPlaceWrite.h"
 #include "UniqueFd.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 class FileError;
 
-// Replaces a file whole, atomically: everything is written to a new file beside
-// it, which only Commit() renames over the old one. Until then, and whenever a
-// step fails, the old file stays as it was; a file not committed is removed.
-// Every failure raises FileError naming the file being replaced.
+// Replaces a file whole. Until Commit(), and whenever a step fails, the old
+// file stays as it was. Every failure raises FileError naming the file.
+//
+// Usually atomically: everything is written to a new file beside it, which only
+// Commit() renames over the old one; a new file not committed is removed. The
+// new file is named ".NAME.quenbrook-XXXXXX.tmp" after the file NAME, is made
+// at the first bytes handed to the system, and gets the old file's permissions,
+// group and (where this user may) owner. One left behind by a process that was
+// killed is removed by the next replacement of NAME (see RemoveLeftovers).
+//
+// A file that a rename cannot replace as a whole (other names, a mount point, a
+// sticky folder, a name too long for the new file's) is rewritten in place
+// instead, with a copy of its old bytes kept until the new ones are on disk
+// (see InPlaceWrite).
 //
 // The file is locked exclusively (see FileLock) from the start to the end, and
 // is replaced only if it is still the file that was locked: a file that another
 // process replaced, changed or removed meanwhile, or made where there was none,
-// is left alone. The new file is named ".NAME.XXXXXX.tmp" after the file NAME it
-// replaces; one left behind by a process that was killed is removed by the next
-// replacement of NAME.
+// is left alone.
 class SaveFile
 {
 public:
@@ -31,13 +42,17 @@ public:
 
     void Seek(std::uint64_t position);
     void Write(const void* data, std::size_t size);
-    // Flushes to disk, renames over the target and flushes its folder.
+    // Flushes to disk and puts the new bytes in the old file's place.
     void Commit();
 
     const std::string& path() const { return m_fullPath; }
 
 private:
     void Flush();
+    void CreateNewFile(std::span<const std::uint8_t> firstBytes);
+    void StartInPlace(bool created);
+    void CommitInPlace();
+    void CommitByRename();
     [[noreturn]] void Fail(int error);
     [[noreturn]] void Fail(const FileError& error);
     // Raises unless the target is still the file that was locked.
@@ -46,9 +61,13 @@ private:
     std::string m_fullPath;  // for messages
     FileLock m_lock;
     std::string m_target;    // the file replaced: a link's target, not the link
+    bool m_replacing = false;
+    struct stat m_old {};    // the file replaced, when there is one
+    std::unique_ptr<InPlaceWrite> m_inPlace;
     std::string m_temp;
     UniqueFd m_fd;
     std::uint64_t m_position = 0;
+    std::uint64_t m_end = 0;  // the end of the bytes written
     // Written bytes not yet handed to the system, and where they go.
     static constexpr std::size_t kGather = 1 << 20;
     std::vector<std::uint8_t> m_pending;

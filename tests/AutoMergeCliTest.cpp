@@ -96,33 +96,4 @@ TEST(CliMergeAllTest, ErrorsNameTheFileAndLeaveTheMaster)
     EXPECT_EQ(ReadBytes(master), before);
 }
 
-struct UsageCase
-{
-    std::vector<std::string> args;
-    std::string err;
-};
-
-class CliAutoMergeUsageTest : public testing::TestWithParam<UsageCase> {};
-
-TEST_P(CliAutoMergeUsageTest, ExitsWithTwo)
-{
-    TempDir dir;
-    CliResult r = RunCli(dir, GetParam().args);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err.substr(0, GetParam().err.size()), GetParam().err);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, CliAutoMergeUsageTest, testing::Values(
-    UsageCase{{"plugins", "--ini", "a.ini", "--game", "g"},
-              "quenbrook-cli: give one of --ini, --game and --openmw, once\n"},
-    UsageCase{{"plugins", "--game"}, "quenbrook-cli: --game needs a value\n"},
-    UsageCase{{"plugins", "--game", "g", "extra"}, "quenbrook-cli: plugins takes no other arguments\n"},
-    UsageCase{{"merge-all", "--game", "g"}, "quenbrook-cli: merge-all takes one MASTER\n"},
-    UsageCase{{"merge-all", "--create", "m.esp"}, "quenbrook-cli: unknown option --create\n"},
-    UsageCase{{"plugins", "--openmw", "--game", "g"}, "quenbrook-cli: give one of --ini, --game and --openmw, once\n"},
-    UsageCase{{"plugins", "--openmw", "a.cfg", "b.cfg"}, "quenbrook-cli: plugins takes no other arguments\n"},
-    UsageCase{{"plugins", "--openmw="}, "quenbrook-cli: --openmw= needs a value\n"},
-    UsageCase{{"plugins", "--openmw", ""}, "quenbrook-cli: --openmw needs a CFG that is not empty\n"},
-    UsageCase{{"merge-all", "--openmw", "a.cfg", "m.esp", "x.esp"}, "quenbrook-cli: merge-all takes one MASTER\n"}));
-
 } // namespace

@@ -45,12 +45,6 @@ inline void RedirectStreams(const std::string& out, const std::string& err)
     ::_exit(127);
 }
 
-inline std::string FileText(const std::string& path)
-{
-    auto bytes = ReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 inline CliResult RunCli(const TempDir& dir, std::vector<std::string> args, const CliEnvironment& env = {})
 {
     const std::string out = dir.Path(".stdout"), err = dir.Path(".stderr");

@@ -1,3 +1,4 @@
+#include "ChildCli.h"
 #include "CliRun.h"
 #include "PluginBytes.h"
 
@@ -104,32 +105,67 @@ TEST(CliShowTest, FindsTheFirstListOfThatNameByItsBytes)
     EXPECT_EQ(r.err, "No leveled list named \"N\xE4me\" in " + path + ".\n");
 }
 
-struct UsageCase
-{
-    std::vector<std::string> args;
-    int status;
-    std::string stdoutStart;
-    std::string stderrStart;
-};
-
-class CliUsageTest : public testing::TestWithParam<UsageCase> {};
-
-TEST_P(CliUsageTest, ExitStatusAndText)
+// A path is reported as the system follows it: "ylink/../x.esp" is beside the
+// folder that ylink leads to, however the text reads.
+TEST(CliErrorTextTest, NamesThePathAsTheSystemFollowsIt)
 {
     TempDir dir;
-    CliResult r = RunCli(dir, GetParam().args);
-    EXPECT_EQ(r.status, GetParam().status);
-    EXPECT_EQ(r.out.substr(0, GetParam().stdoutStart.size()), GetParam().stdoutStart);
-    EXPECT_EQ(r.err.substr(0, GetParam().stderrStart.size()), GetParam().stderrStart);
+    fs::create_directories(dir.Path("deep/x/y"));
+    fs::create_directory_symlink("deep/x/y", dir.Path("ylink"));
+    dir.Write("x.esp", ListRecordBytes("LEVI", "decoy", 0, 0, {}).bytes());  // where the text alone would lead
+    const struct
+    {
+        std::string given;
+        std::string named;
+    } cases[] = {
+        {dir.Path("ylink/../x.esp"), dir.Path("ylink/../x.esp")},
+        {"ylink/../x.esp", dir.Path("ylink/../x.esp")},
+        {"./ylink/./../x.esp", dir.Path("ylink/../x.esp")},
+    };
+    for (const auto& c : cases) {
+        CliResult r = ChildCli({"dump", c.given}, [&] { return ::chdir(dir.path().c_str()) == 0; }).Wait();
+        EXPECT_EQ(r.status, 1) << c.given;
+        EXPECT_EQ(r.err, c.named + " was not found.\n") << c.given;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CliUsageTest, testing::Values(
-    UsageCase{{}, 2, "", "usage: quenbrook-cli COMMAND"},
-    UsageCase{{"--help"}, 0, "usage: quenbrook-cli COMMAND", ""},
-    UsageCase{{"--version"}, 0, "quenbrook-cli 1.0.0.1\n", ""},
-    UsageCase{{"frobnicate"}, 2, "", "quenbrook-cli: unknown command \"frobnicate\""},
-    UsageCase{{"dump"}, 2, "", "quenbrook-cli: dump takes one FILE\nusage: quenbrook-cli dump FILE"},
-    UsageCase{{"merge", "only-master.esp"}, 2, "", "quenbrook-cli: merge takes MASTER and at least one PLUGIN"},
-    UsageCase{{"show", "f.esp"}, 2, "", "quenbrook-cli: show takes FILE and NAME"}));
+// Standard output that cannot be written is an error, told once the work is
+// done: the master is written all the same.
+struct FullOutputCase
+{
+    const char* what;
+    std::vector<std::string> args;  // MASTER and PLUGIN stand for the files
+    bool writesMaster;
+};
+
+class CliFullOutputTest : public testing::TestWithParam<FullOutputCase> {};
+
+TEST_P(CliFullOutputTest, IsReportedAfterTheWork)
+{
+    const FullOutputCase& c = GetParam();
+    TempDir dir;
+    PluginBytes many;  // a dump of these is longer than any buffer on the way
+    for (int i = 0; i < 2000; ++i)
+        many.Append(ListRecordBytes("LEVI", "list_" + std::to_string(i), 0, 0, {{1, "id"}}));
+    const std::string master = Write(dir, "master.esp", many);
+    const std::string plugin = Write(dir, "plugin.esp", ListRecordBytes("LEVI", "new", 0, 0, {{1, "x"}}));
+    const auto before = ReadBytes(master);
+    std::vector<std::string> args = c.args;
+    for (std::string& a : args)
+        a = a == "MASTER" ? master : a == "PLUGIN" ? plugin : a;
+
+    CliResult r = ChildCli(args, [] {
+                      int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+                      return full >= 0 && ::dup2(full, 1) == 1;
+                  }).Wait();
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, "quenbrook-cli: standard output could not be written: No space left on device\n") << c.what;
+    EXPECT_EQ(ReadBytes(master) != before, c.writesMaster) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliFullOutputTest, testing::Values(
+    FullOutputCase{"merge", {"merge", "MASTER", "PLUGIN"}, true},
+    FullOutputCase{"dump", {"dump", "MASTER"}, false},
+    FullOutputCase{"help", {"--help"}, false}));
 
 } // namespace

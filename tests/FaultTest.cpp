@@ -5,11 +5,11 @@
 #include "ChildCli.h"
 #include "FaultHelpers.h"
 #include "PluginBytes.h"
+#include "TestUsers.h"
 
 #include <gtest/gtest.h>
 
-#include <grp.h>
-#include <pwd.h>
+#include <optional>
 #include <random>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -33,19 +33,53 @@ PluginBytes ManyLists(const std::string& prefix, int lists, int entries)
     return file;
 }
 
-bool IsLeftover(const std::string& name) { return name.starts_with(".master.esp.") && name.ends_with(".tmp"); }
+// What a write leaves beside the master when it is killed: the new file of a
+// replacing write, or the copy of the old bytes of a write in place.
+bool IsLeftover(const std::string& name)
+{
+    return (name.starts_with(".master.esp.") && name.ends_with(".tmp")) ||
+           (name.starts_with(".quenbrook-") && name.ends_with(".old"));
+}
+
+// A master with a second name beside it cannot be replaced by a rename: it is
+// written in place.
+enum class Names { One, HardLinked };
+
+// The other name of a hard-linked master, or nothing.
+std::optional<std::string> LinkMaster(const std::string& master, Names names)
+{
+    if (names == Names::One)
+        return std::nullopt;
+    const std::string other = fs::path(master).parent_path() / "other.esp";
+    fs::create_hard_link(master, other);
+    return other;
+}
+
+std::set<std::string> MasterNames(Names names)
+{
+    return names == Names::One ? std::set<std::string>{"master.esp"}
+                               : std::set<std::string>{"master.esp", "other.esp"};
+}
 
 // ---- a full disk ----------------------------------------------------------
 
-// A file system of 256 KiB where this machine lets the test mount one, else a
-// limit on the file size, which fails the write in the same way.
-TEST(FullDiskTest, OldMasterStaysAndThePartialFileGoes)
+// A file system of 256 KiB, where this machine lets the test mount one, or a
+// limit on the file size, which fails the write in the same way. The limit's
+// signal is left at its default, which kills a process that does not ignore it.
+enum class Medium { SmallFileSystem, FileSizeLimit };
+
+class FullDiskTest : public testing::TestWithParam<std::tuple<Medium, Names>> {};
+
+TEST_P(FullDiskTest, OldMasterStaysAndThePartialFileGoes)
 {
+    const auto [medium, names] = GetParam();
     TempDir dir;
     const std::string small = dir.Path("small");
     fs::create_directory(small);
-    const bool mounted = ::mount("tmpfs", small.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0755") == 0;
-    RecordProperty("medium", mounted ? "tmpfs of 256 KiB" : "file size limit");
+    const bool mounted = medium == Medium::SmallFileSystem &&
+                         ::mount("tmpfs", small.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0755") == 0;
+    if (medium == Medium::SmallFileSystem && !mounted)
+        GTEST_SKIP() << "this machine does not let the test mount a small file system";
     struct Unmount
     {
         bool mounted;
@@ -58,12 +92,13 @@ TEST(FullDiskTest, OldMasterStaysAndThePartialFileGoes)
     } unmount{mounted, small};
 
     const std::string master = dir.Write("small/master.esp", ManyLists("old", 3, 3).bytes());
+    const std::optional<std::string> other = LinkMaster(master, names);
     const auto before = ReadBytes(master);
     const std::string plugin = dir.Write("plugin.esp", ManyLists("big", 400, 30).bytes());  // about 600 KB
     auto limit = [&] {
         if (mounted)
             return true;
-        std::signal(SIGXFSZ, SIG_IGN);
+        std::signal(SIGXFSZ, SIG_DFL);
         struct rlimit r {};
         ::getrlimit(RLIMIT_FSIZE, &r);
         r.rlim_cur = 100'000;
@@ -74,13 +109,23 @@ TEST(FullDiskTest, OldMasterStaysAndThePartialFileGoes)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Disk full while accessing " + master + ".\n");
     EXPECT_EQ(ReadBytes(master), before);
-    EXPECT_EQ(FolderEntries(small), std::set<std::string>{"master.esp"});
+    if (other) {
+        EXPECT_EQ(ReadBytes(*other), before);
+    }
+    EXPECT_EQ(FolderEntries(small), MasterNames(names));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FullDiskTest,
+                         testing::Combine(testing::Values(Medium::SmallFileSystem, Medium::FileSizeLimit),
+                                          testing::Values(Names::One, Names::HardLinked)));
 
 // ---- a kill at any moment -------------------------------------------------
 
-TEST(KillTest, MasterIsAlwaysTheOldOrTheNewFile)
+class KillTest : public testing::TestWithParam<Names> {};
+
+TEST_P(KillTest, MasterIsAlwaysTheOldOrTheNewFile)
 {
+    const Names names = GetParam();
     TempDir dir;
     const std::string master = dir.Path("master.esp");
     const std::string plugin = dir.Write("plugin.esp", ManyLists("plugin", 50, 5).bytes());
@@ -88,76 +133,160 @@ TEST(KillTest, MasterIsAlwaysTheOldOrTheNewFile)
 
     // The new master and how long a whole run takes.
     dir.Write("master.esp", oldBytes);
+    const std::optional<std::string> other = LinkMaster(master, names);
     auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(ChildCli({"merge", master, plugin}).Wait().status, 0);
     const auto run = std::chrono::steady_clock::now() - start;
     const auto newBytes = ReadBytes(master);
     ASSERT_NE(newBytes, oldBytes);
+    std::set<std::string> expected = MasterNames(names);
+    expected.insert("plugin.esp");
 
     std::mt19937 random(12345);
     std::uniform_int_distribution<long> delay(0, std::chrono::duration_cast<std::chrono::microseconds>(run).count());
     int oldSeen = 0, newSeen = 0, leftoversSeen = 0;
     const int rounds = 100;
     for (int round = 0; round < rounds; ++round) {
-        dir.Write("master.esp", oldBytes);
+        dir.Write("master.esp", oldBytes);  // in place: a hard link stays one
         ChildCli cli({"merge", master, plugin});
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         cli.Kill();
+        int leftovers = 0;
+        for (const std::string& name : FolderEntries(dir.path()))
+            leftovers += IsLeftover(name);
+        leftoversSeen += leftovers;
+        // A write in place puts the old bytes back at the next start, before anything reads them.
+        if (names == Names::HardLinked) {
+            ASSERT_EQ(ChildCli({"dump", master}).Wait().status, 0) << "round " << round;
+        }
 
         const auto now = ReadBytes(master);
         ASSERT_TRUE(now == oldBytes || now == newBytes) << "round " << round << ": " << now.size() << " bytes";
+        if (other) {
+            ASSERT_EQ(ReadBytes(*other), now) << "round " << round;
+        }
         (now == oldBytes ? oldSeen : newSeen)++;
-        int leftovers = 0;
+        leftovers = 0;
         for (const std::string& name : FolderEntries(dir.path())) {
             if (IsLeftover(name))
                 ++leftovers;
             else
-                EXPECT_TRUE(name == "master.esp" || name == "plugin.esp") << name;
+                EXPECT_TRUE(expected.contains(name)) << name;
         }
         // Each write removes what a killed one left, before it starts its own.
-        ASSERT_LE(leftovers, 1) << "round " << round;
-        leftoversSeen += leftovers;
+        ASSERT_LE(leftovers, names == Names::One ? 1 : 0) << "round " << round;
     }
     std::cout << "kills: " << oldSeen << " left the old master, " << newSeen << " the new; " << leftoversSeen
-              << " left a new file behind\n";
+              << " left a new file or a copy behind\n";
 
     ChildCli last({"merge", master, plugin});
     EXPECT_EQ(last.Wait().status, 0);
     EXPECT_EQ(ReadBytes(master), newBytes);
-    EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"master.esp", "plugin.esp"}));
+    EXPECT_EQ(FolderEntries(dir.path()), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, KillTest, testing::Values(Names::One, Names::HardLinked),
+                         [](const auto& info) { return info.param == Names::One ? "OneName" : "HardLinked"; });
+
+// When the next start may not write the master, the error names the copy that
+// holds its old bytes; the next start of someone who may puts them back.
+TEST(InterruptedWriteTest, ACopyThatCannotBePutBackIsNamed)
+{
+    const TestUser reader = Unprivileged();
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const auto oldBytes = ManyLists("old", 10, 3).bytes();
+    const std::string master = dir.Write("master.esp", oldBytes);
+    fs::create_hard_link(master, dir.Path("other.esp"));
+    KillWriterMidWay(master, ManyLists("new", 10, 3).bytes());
+    ASSERT_NE(ReadBytes(master), oldBytes);
+    struct stat st {};
+    ASSERT_EQ(::stat(master.c_str(), &st), 0);
+    const std::string copy = dir.Path(".quenbrook-" + std::to_string(st.st_ino) + ".old");
+    ASSERT_TRUE(fs::exists(copy));
+    if (::geteuid() != 0)
+        ::chmod(master.c_str(), 0444);
+
+    CliResult r = ChildCli({"dump", master}, [&] { return reader.Become(); }).Wait();
+    if (r.status == ChildCli::kCannotPrepare)
+        GTEST_SKIP() << "cannot run as a user without rights here";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, master + " was left half-written when a write of it stopped; its previous content is kept in " +
+                         copy + ".\n");
+    EXPECT_TRUE(fs::exists(copy));
+
+    ::chmod(master.c_str(), 0644);
+    r = ChildCli({"dump", master}).Wait();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadBytes(master), oldBytes);
+    EXPECT_EQ(ReadBytes(dir.Path("other.esp")), oldBytes);
+    EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"master.esp", "other.esp"}));
+}
+
+// What the next start does with the copy a killed writer left, as it was left
+// or as it could be left by a writer killed earlier (the master not touched
+// yet) or changed since.
+struct CopyCase
+{
+    const char* what;
+    std::function<void(const std::string& copy)> change;
+    bool masterUntouched;  // the writer died before it changed the master
+    bool putBack;          // else the error names the copy, which stays
+};
+
+class LeftCopyTest : public testing::TestWithParam<CopyCase> {};
+
+TEST_P(LeftCopyTest, IsPutBackOnlyWhenComplete)
+{
+    const CopyCase& c = GetParam();
+    TempDir dir;
+    const auto oldBytes = ManyLists("old", 10, 3).bytes();
+    const std::string master = dir.Write("master.esp", oldBytes);
+    fs::create_hard_link(master, dir.Path("other.esp"));
+    KillWriterMidWay(master, ManyLists("new", 10, 3).bytes());
+    struct stat st {};
+    ASSERT_EQ(::stat(master.c_str(), &st), 0);
+    const std::string copy = dir.Path(".quenbrook-" + std::to_string(st.st_ino) + ".old");
+    ASSERT_TRUE(fs::exists(copy));
+    c.change(copy);
+    if (c.masterUntouched)
+        dir.Write("master.esp", oldBytes);
+    const auto before = ReadBytes(master);
+
+    CliResult r = ChildCli({"dump", master}).Wait();
+    if (c.putBack) {
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(ReadBytes(master), oldBytes) << c.what;
+        EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"master.esp", "other.esp"})) << c.what;
+    } else {
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.err, master + " was left half-written when a write of it stopped; its previous content is kept "
+                                  "in " + copy + ".\n") << c.what;
+        EXPECT_EQ(ReadBytes(master), before) << c.what;
+        EXPECT_TRUE(fs::exists(copy)) << c.what;
+    }
+}
+
+void CutTo(const std::string& path, std::uintmax_t size) { fs::resize_file(path, size); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeftCopyTest, testing::Values(
+    CopyCase{"as the killed writer left it", [](const std::string&) {}, false, true},
+    CopyCase{"begun, empty", [](const std::string& p) { CutTo(p, 0); }, true, true},
+    CopyCase{"begun, cut within its first line", [](const std::string& p) { CutTo(p, 20); }, true, true},
+    CopyCase{"complete, then cut short", [](const std::string& p) { CutTo(p, fs::file_size(p) - 10); }, false,
+             false},
+    CopyCase{"made by another user",
+             [](const std::string& p) {
+                 // Only root can give a file away; for anyone else the copy stays theirs and is put back.
+                 if (::geteuid() == 0 && ::chown(p.c_str(), 65534, 65534) != 0)
+                     throw std::runtime_error("cannot give " + p + " away");
+             },
+             false, ::geteuid() != 0}));
 
 // ---- files that may not be touched --------------------------------------
 
-// Root may write any file, so these run the tool as a user without rights:
-// `nobody` when the tests run as root, else the user running them.
-struct Unprivileged
-{
-    uid_t uid = ::geteuid();
-    gid_t gid = ::getegid();
-
-    Unprivileged()
-    {
-        if (uid != 0)
-            return;
-        const struct passwd* nobody = ::getpwnam("nobody");
-        uid = nobody ? nobody->pw_uid : 65534;
-        gid = nobody ? nobody->pw_gid : 65534;
-    }
-    // In the child: become that user for good.
-    bool Become() const
-    {
-        if (::geteuid() != 0)
-            return true;
-        return ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0 && ::setuid(0) != 0;
-    }
-    void Own(const std::string& path) const
-    {
-        if (::geteuid() == 0 && ::chown(path.c_str(), uid, gid) != 0)
-            throw std::runtime_error("cannot give " + path + " away");
-    }
-};
-
+// Root may write any file, so these run the tool as a user without rights.
 struct DeniedCase
 {
     const char* what;
@@ -170,7 +299,7 @@ class DeniedTest : public testing::TestWithParam<DeniedCase> {};
 TEST_P(DeniedTest, NamesTheFileAndWritesNothing)
 {
     const DeniedCase& c = GetParam();
-    const Unprivileged user;
+    const TestUser user = Unprivileged();
     TempDir dir;
     ::chmod(dir.path().c_str(), 0755);
     const std::string folder = dir.Path("game");

@@ -98,6 +98,25 @@ TEST(ReadWholeFileTest, RelativePathIsReportedInFull)
     }
 }
 
+// ".." stays: after a symbolic link it does not lead where the text says.
+TEST(FullPathTest, MakesAbsoluteAndDropsOnlyWhatNeverChangesTheFile)
+{
+    const std::string here = std::filesystem::current_path().string();
+    const struct
+    {
+        std::string given;
+        std::string full;
+    } cases[] = {
+        {"/games/link/../master.esp", "/games/link/../master.esp"},
+        {"/games/./Data Files//a.esp", "/games/Data Files/a.esp"},
+        {"link/../master.esp", here + "/link/../master.esp"},
+        {"./master.esp", here + "/master.esp"},
+        {"/games/", "/games/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FullPath(c.given), c.full) << c.given;
+}
+
 TEST(ReadWholeFileTest, ReadsEveryByte)
 {
     TempDir dir;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -56,4 +57,26 @@ inline std::vector<std::uint8_t> ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::string FileText(const std::string& path)
+{
+    auto bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Every path below `root` with its kind and content (a link's target for a link).
+inline std::map<std::string, std::string> FolderTree(const std::string& root)
+{
+    std::map<std::string, std::string> tree;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string name = std::filesystem::relative(e.path(), root).string();
+        if (e.is_symlink())
+            tree[name] = "link to " + std::filesystem::read_symlink(e.path()).string();
+        else if (e.is_regular_file())
+            tree[name] = "file " + FileText(e.path().string());
+        else
+            tree[name] = "folder";
+    }
+    return tree;
 }

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -28,38 +27,21 @@ CLeveledListArray SomeLists()
     return lists;
 }
 
-// Every path below `root` with its kind and content (a link's target for a link).
-std::map<std::string, std::string> Tree(const std::string& root)
-{
-    std::map<std::string, std::string> tree;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(e.path(), root).string();
-        if (e.is_symlink()) {
-            tree[name] = "link to " + fs::read_symlink(e.path()).string();
-        } else if (e.is_regular_file()) {
-            auto bytes = ReadBytes(e.path().string());
-            tree[name] = "file " + std::string(bytes.begin(), bytes.end());
-        } else {
-            tree[name] = "folder";
-        }
-    }
-    return tree;
-}
-
 TEST(WriteSafetyTest, PlantedLinksAtTheNewFilesNamesAreNeitherFollowedNorRemoved)
 {
     TempDir dir;
     dir.Write("outside/victim.esp", "must stay");
     const std::string master = dir.Write("game/master.esp", "old");
     // At the names the writer's new files take, and at the bare pattern.
-    for (const char* name : {".master.esp.AAAAAA.tmp", ".master.esp.XXXXXX.tmp", ".master.esp.XXXXXX"})
+    for (const char* name : {".master.esp.quenbrook-AAAAAA.tmp", ".master.esp.quenbrook-XXXXXX.tmp",
+                             ".master.esp.quenbrook-XXXXXX"})
         fs::create_symlink("../outside/victim.esp", dir.Path(std::string("game/") + name));
-    fs::create_symlink("../outside", dir.Path("game/.master.esp.BBBBBB.tmp"));
-    auto before = Tree(dir.path());
+    fs::create_symlink("../outside", dir.Path("game/.master.esp.quenbrook-BBBBBB.tmp"));
+    auto before = FolderTree(dir.path());
 
     WritePluginFile(master, SomeLists());
 
-    auto after = Tree(dir.path());
+    auto after = FolderTree(dir.path());
     ASSERT_NE(after["game/master.esp"], before["game/master.esp"]);
     after.erase("game/master.esp");
     before.erase("game/master.esp");
@@ -89,6 +71,9 @@ TEST(WriteSafetyTest, TheNewFileIsNeverOpenToOthersWhileItIsWritten)
     const std::string master = dir.Write("master.esp", "old");
     ::chmod(master.c_str(), 0600);
     SaveFile file(master);
+    // More than the writer gathers, so that the new file is made.
+    const std::vector<std::uint8_t> bytes(4 << 20, 'n');
+    file.Write(bytes.data(), bytes.size());
     for (const std::string& name : FolderEntries(dir.path())) {
         if (name == "master.esp")
             continue;
@@ -96,51 +81,92 @@ TEST(WriteSafetyTest, TheNewFileIsNeverOpenToOthersWhileItIsWritten)
         ASSERT_EQ(::lstat(dir.Path(name).c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
         EXPECT_EQ(st.st_mode & 077, 0u) << name;
-        EXPECT_TRUE(name.starts_with(".master.esp.") && name.ends_with(".tmp")) << name;
+        EXPECT_TRUE(name.starts_with(".master.esp.quenbrook-") && name.ends_with(".tmp")) << name;
     }
     EXPECT_EQ(FolderEntries(dir.path()).size(), 2u);
 }
 
-// A writer killed in the middle leaves its new file; one still being written
-// is another's and stays.
-TEST(WriteSafetyTest, TheNextWriteRemovesOnlyWhatADeadWriterLeft)
+std::vector<std::uint8_t> StartOfOurFile(const std::string& rest)
+{
+    std::vector<std::uint8_t> bytes = HeaderRecord(3);
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+
+TEST(WriteSafetyTest, TheNextWriteRemovesWhatAKilledWriterLeft)
 {
     TempDir dir;
     const std::string master = dir.Write("master.esp", "old");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t writer = ::fork();
-    if (writer == 0) {
-        SaveFile file(master);
-        file.Write("partial", 7);
-        char c = 'x';
-        if (::write(ready[1], &c, 1) != 1)
-            ::_exit(1);
-        ::pause();
-        ::_exit(0);
-    }
-    char c;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ::kill(writer, SIGKILL);
-    ::waitpid(writer, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    KillWriterMidWay(master, StartOfOurFile("LEVI"));
     std::set<std::string> names = FolderEntries(dir.path());
     ASSERT_EQ(names.size(), 2u);
-    const std::string dead = *std::find_if(names.begin(), names.end(), [](auto& n) { return n != "master.esp"; });
-    EXPECT_EQ(ReadBytes(master), ReadBytes(dir.Write("expected", "old")));
-    fs::remove(dir.Path("expected"));
-
-    // A new file that a live writer holds, and files that only look like one.
-    const std::string live = dir.Write(".master.esp.LIVE00.tmp", "in use");
-    ForeignLock holder(live, LOCK_EX);
-    dir.Write(".master.esp.short.tmp", "not of the pattern");
-    dir.Write(".other.esp.ABCDEF.tmp", "another file's");
+    EXPECT_EQ(FileText(master), "old");
 
     WritePluginFile(master, SomeLists());
-    EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{".master.esp.LIVE00.tmp", ".master.esp.short.tmp",
-                                                                 ".other.esp.ABCDEF.tmp", "master.esp"}))
-        << "the dead writer's " << dead << " should be gone, nothing else";
+    EXPECT_EQ(FolderEntries(dir.path()), std::set<std::string>{"master.esp"});
+}
+
+// Only a file that this program's writer made and left is removed: its name
+// bears the mark, it is a regular file of this user that no one holds, and it
+// starts as the writer's files start.
+enum class Made { File, HeldByALiveWriter, Link, Folder, OtherUsersFile };
+
+struct LeftoverCase
+{
+    const char* what;
+    const char* name;
+    Made made;
+    std::string content;
+    bool removed;
+};
+
+TEST(WriteSafetyTest, TheNextWriteRemovesOnlyLeftoversOfItsOwn)
+{
+    const std::string ours(reinterpret_cast<const char*>(HeaderRecord(1).data()), 40);
+    const std::vector<LeftoverCase> cases = {
+        {"a killed writer's, cut short", ".master.esp.quenbrook-Dead01.tmp", Made::File, ours, true},
+        {"a killed writer's, before it wrote", ".master.esp.quenbrook-Empty0.tmp", Made::File, "", true},
+        {"a killed writer's, within the header", ".master.esp.quenbrook-Cut000.tmp", Made::File, ours.substr(0, 5),
+         true},
+        {"the user's backup", ".master.esp.backup.tmp", Made::File, ours, false},
+        {"the pattern without the mark", ".master.esp.123456.tmp", Made::File, ours, false},
+        {"the mark, other content", ".master.esp.quenbrook-Notes0.tmp", Made::File, "the user's notes", false},
+        {"the mark, not of the pattern", ".master.esp.quenbrook-short.tmp", Made::File, ours, false},
+        {"another master's", ".other.esp.quenbrook-ABCDEF.tmp", Made::File, ours, false},
+        {"held by a live writer", ".master.esp.quenbrook-LIVE00.tmp", Made::HeldByALiveWriter, ours, false},
+        {"a link to a file that starts alike", ".master.esp.quenbrook-Link00.tmp", Made::Link, ours, false},
+        {"a folder", ".master.esp.quenbrook-Fold00.tmp", Made::Folder, "", false},
+        {"another user's", ".master.esp.quenbrook-Other0.tmp", Made::OtherUsersFile, ours, false},
+    };
+    TempDir dir;
+    const std::string master = dir.Write("master.esp", "old");
+    dir.Write("elsewhere/target", ours);
+    std::vector<ForeignLock> holders;
+    for (const LeftoverCase& c : cases) {
+        const std::string path = dir.Path(c.name);
+        switch (c.made) {
+        case Made::File: dir.Write(c.name, c.content); break;
+        case Made::HeldByALiveWriter: holders.emplace_back(dir.Write(c.name, c.content), LOCK_EX); break;
+        case Made::Link: fs::create_symlink("elsewhere/target", path); break;
+        case Made::Folder: fs::create_directory(path); break;
+        case Made::OtherUsersFile:
+            dir.Write(c.name, c.content);
+            // Only root can give a file away; anyone else has no other user's file to test with.
+            if (::geteuid() == 0)
+                ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+            else
+                fs::remove(path);
+            break;
+        }
+    }
+
+    WritePluginFile(master, SomeLists());
+    for (const LeftoverCase& c : cases) {
+        if (c.made == Made::OtherUsersFile && ::geteuid() != 0)
+            continue;
+        EXPECT_EQ(!fs::exists(fs::symlink_status(dir.Path(c.name))), c.removed) << c.what;
+    }
+    EXPECT_EQ(FileText(dir.Path("elsewhere/target")), ours);
 }
 
 TEST(WriteSafetyTest, ANewMasterGetsTheUsualPermissions)

@@ -1,0 +1,300 @@
+#include "InPlaceWrite.h"
+
+#include "ContainingFolder.h"
+#include "FileError.h"
+#include "FileLock.h"
+#include "FileOwnership.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <sys/file.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The copy: this line, the fields, then the old bytes.
+constexpr std::string_view kMagic = "Quenbrook: the old bytes of a file rewritten in place\n";
+
+// In this machine's byte order: the copy never leaves it.
+struct CopyFields
+{
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;  // of the old bytes
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    std::uint64_t ready = 0;  // 1 once the copy is complete and on disk
+};
+
+constexpr std::size_t kFieldsAt = kMagic.size();
+constexpr std::size_t kReadyAt = kFieldsAt + offsetof(CopyFields, ready);
+constexpr std::size_t kHeaderSize = kFieldsAt + sizeof(CopyFields);
+constexpr std::size_t kChunk = 1 << 20;
+constexpr int kSourceEnded = -1;
+
+std::string CopyPathFor(const std::string& target, ino_t inode)
+{
+    return (fs::path(target).parent_path() / (".quenbrook-" + std::to_string(inode) + ".old")).string();
+}
+
+CopyFields FieldsOf(const struct stat& st)
+{
+    return {static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int64_t>(st.st_mtim.tv_nsec), 0};
+}
+
+// 0, or the errno value of the failure.
+int WriteAll(int fd, const std::uint8_t* bytes, std::size_t size, std::uint64_t at)
+{
+    while (size > 0) {
+        ssize_t put = ::pwrite(fd, bytes, size, static_cast<off_t>(at));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            return errno;
+        // A write that takes nothing means the medium is full.
+        if (put == 0)
+            return ENOSPC;
+        bytes += put;
+        size -= static_cast<std::size_t>(put);
+        at += static_cast<std::uint64_t>(put);
+    }
+    return 0;
+}
+
+// The number of bytes read, fewer than asked only at the end; -1 with errno set.
+ssize_t ReadAll(int fd, std::uint8_t* into, std::size_t size, std::uint64_t at)
+{
+    std::size_t filled = 0;
+    while (filled < size) {
+        ssize_t got = ::pread(fd, into + filled, size - filled, static_cast<off_t>(at + filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    return static_cast<ssize_t>(filled);
+}
+
+// 0, an errno value, or kSourceEnded when `from` holds fewer bytes than `size`.
+int CopyBytes(int from, std::uint64_t fromAt, int to, std::uint64_t toAt, std::uint64_t size)
+{
+    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(size, kChunk)));
+    for (std::uint64_t done = 0; done < size;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, chunk.size()));
+        ssize_t got = ReadAll(from, chunk.data(), want, fromAt + done);
+        if (got < 0)
+            return errno;
+        if (static_cast<std::size_t>(got) < want)
+            return kSourceEnded;
+        if (int error = WriteAll(to, chunk.data(), want, toAt + done))
+            return error;
+        done += want;
+    }
+    return 0;
+}
+
+// The fields of a copy of the file `inode`; nothing when the file is no such
+// copy. A copy cut short within its header was begun by a writer that died
+// before it changed the file: it reads as not ready.
+std::optional<CopyFields> ReadFields(int copy, std::uint64_t inode)
+{
+    std::uint8_t header[kHeaderSize];
+    const ssize_t got = ReadAll(copy, header, kHeaderSize, 0);
+    if (got < 0 || std::memcmp(header, kMagic.data(), std::min<std::size_t>(got, kMagic.size())) != 0)
+        return std::nullopt;
+    CopyFields fields;
+    if (static_cast<std::size_t>(got) < kHeaderSize)
+        return fields;
+    std::memcpy(&fields, header + kFieldsAt, sizeof fields);
+    if (fields.ready > 1 || fields.inode != inode)
+        return std::nullopt;
+    return fields;
+}
+
+// The old bytes back into the file, with its old size and last-write time.
+// 0, or the errno value of the failure.
+int PutBack(int file, int copy, const CopyFields& fields)
+{
+    if (int error = CopyBytes(copy, kHeaderSize, file, 0, fields.size))
+        return error == kSourceEnded ? EIO : error;
+    if (::ftruncate(file, static_cast<off_t>(fields.size)) != 0 || ::fsync(file) != 0)
+        return errno;
+    // Only the owner may set a time of their choice; for anyone else it stays new.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {fields.modifiedSeconds, fields.modifiedNanoseconds}};
+    ::futimens(file, times);
+    return 0;
+}
+
+// False when the file was made after the copy: its inode number was freed and
+// given again, and the copy, left behind, belongs to a file that is gone. True
+// where the file system does not tell when files were made.
+bool FileIsOlderThanCopy(const std::string& target, int copy)
+{
+    struct statx file {}, made {};
+    if (::statx(AT_FDCWD, target.c_str(), 0, STATX_BTIME, &file) != 0 ||
+        ::statx(copy, "", AT_EMPTY_PATH, STATX_BTIME, &made) != 0 || !(file.stx_mask & STATX_BTIME) ||
+        !(made.stx_mask & STATX_BTIME))
+        return true;
+    const auto born = [](const struct statx_timestamp& t) { return std::pair(t.tv_sec, t.tv_nsec); };
+    return born(file.stx_btime) <= born(made.stx_btime);
+}
+
+// Removes the copy at `path` if that is still the file open as `copy`.
+void RemoveCopy(const std::string& path, int copy)
+{
+    struct stat held {}, named {};
+    if (::fstat(copy, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino && ::unlink(path.c_str()) == 0)
+        SyncFolderOf(path);
+}
+
+} // namespace
+
+InPlaceWrite::InPlaceWrite(UniqueFd file, const struct stat& old, std::string target, std::string fullPath,
+                           bool created)
+    : m_file(std::move(file)),
+      m_old(old),
+      m_target(std::move(target)),
+      m_fullPath(std::move(fullPath)),
+      m_created(created),
+      m_copyPath(CopyPathFor(m_target, old.st_ino))
+{
+    try {
+        MakeCopy();
+    } catch (...) {
+        if (m_copy)
+            ::unlink(m_copyPath.c_str());
+        if (m_created)
+            ::unlink(m_target.c_str());
+        throw;
+    }
+}
+
+void InPlaceWrite::MakeCopy()
+{
+    auto check = [&](int error) {
+        if (error == kSourceEnded)  // the file is not the size it was when locked: someone changed it
+            throw FileError(FileError::Cause::SharingViolation, m_fullPath);
+        if (error != 0)
+            throw FileError::FromErrno(error, m_fullPath);
+    };
+    m_copy.Reset(::open(m_copyPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600));
+    if (!m_copy && errno == EEXIST)
+        throw FileError(FileError::Cause::Other, m_fullPath, m_copyPath + " is in the way");
+    if (!m_copy)
+        check(errno);
+    ::flock(m_copy.Get(), LOCK_EX | LOCK_NB);
+
+    std::uint8_t header[kHeaderSize] = {};
+    const CopyFields fields = FieldsOf(m_old);
+    std::memcpy(header, kMagic.data(), kMagic.size());
+    std::memcpy(header + kFieldsAt, &fields, sizeof fields);
+    check(WriteAll(m_copy.Get(), header, kHeaderSize, 0));
+    const auto size = static_cast<std::uint64_t>(m_old.st_size);
+    check(CopyBytes(m_file.Get(), 0, m_copy.Get(), kHeaderSize, size));
+    std::uint8_t beyond = 0;
+    if (ReadAll(m_file.Get(), &beyond, 1, size) != 0)
+        check(kSourceEnded);
+    // As readable as the file itself, and by the same people.
+    CopyOwnerAndGroup(m_copy.Get(), m_old);
+    ::fchmod(m_copy.Get(), m_old.st_mode & 0777);
+    check(::fsync(m_copy.Get()) == 0 ? 0 : errno);
+    // Only a complete copy on disk may be put back: the mark comes after the flush.
+    const std::uint64_t ready = 1;
+    check(WriteAll(m_copy.Get(), reinterpret_cast<const std::uint8_t*>(&ready), sizeof ready, kReadyAt));
+    check(::fsync(m_copy.Get()) == 0 ? 0 : errno);
+    SyncFolderOf(m_copyPath);
+}
+
+InPlaceWrite::~InPlaceWrite()
+{
+    Restore();
+}
+
+void InPlaceWrite::WriteAt(std::uint64_t position, std::span<const std::uint8_t> bytes)
+{
+    if (int error = WriteAll(m_file.Get(), bytes.data(), bytes.size(), position))
+        throw FileError::FromErrno(error, m_fullPath);
+}
+
+void InPlaceWrite::Commit(std::uint64_t size)
+{
+    if (::ftruncate(m_file.Get(), static_cast<off_t>(size)) != 0 || ::fsync(m_file.Get()) != 0)
+        throw FileError::FromErrno(errno, m_fullPath);
+    m_done = true;
+    RemoveCopy(m_copyPath, m_copy.Get());
+    m_copy.Reset();
+}
+
+bool InPlaceWrite::Restore() noexcept
+{
+    if (m_done)
+        return true;
+    m_done = true;
+    if (m_created) {
+        // There was no file: there is none again.
+        struct stat named {};
+        if (::lstat(m_target.c_str(), &named) == 0 && named.st_ino == m_old.st_ino && named.st_dev == m_old.st_dev)
+            ::unlink(m_target.c_str());
+    } else if (PutBack(m_file.Get(), m_copy.Get(), FieldsOf(m_old)) != 0) {
+        m_copy.Reset();
+        return false;
+    }
+    RemoveCopy(m_copyPath, m_copy.Get());
+    m_copy.Reset();
+    return true;
+}
+
+void RestoreInterruptedWrite(const std::string& path, const std::string& fullPath)
+{
+    const std::string target = ResolveLinks(path);
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    const std::string copyPath = CopyPathFor(target, st.st_ino);
+    UniqueFd copy(::open(copyPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    if (!copy)
+        return;
+    struct stat held {};
+    std::optional<CopyFields> fields;
+    if (::fstat(copy.Get(), &held) != 0 || !S_ISREG(held.st_mode) ||
+        !(fields = ReadFields(copy.Get(), static_cast<std::uint64_t>(st.st_ino))) ||
+        !FileIsOlderThanCopy(target, copy.Get()))
+        return;
+    // A live writer keeps it locked, and the file too: the file's lock refuses.
+    if (::flock(copy.Get(), LOCK_EX | LOCK_NB) != 0)
+        return;
+    // Anyone else's copy could put bytes of their choosing into the file.
+    const bool trusted = held.st_nlink == 1 && (held.st_uid == ::geteuid() || held.st_uid == st.st_uid);
+    if (!fields->ready) {
+        // Begun but never completed: the file itself was not touched yet.
+        if (trusted)
+            RemoveCopy(copyPath, copy.Get());
+        return;
+    }
+    const FileError kept(FileError::Cause::WriteInterrupted, fullPath, copyPath);
+    if (!trusted || static_cast<std::uint64_t>(held.st_size) != kHeaderSize + fields->size)
+        throw kept;
+    UniqueFd file(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat now {};
+    if (!file || ::fstat(file.Get(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)
+        throw kept;
+    if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0)
+        throw FileError(FileError::Cause::SharingViolation, fullPath);
+    if (PutBack(file.Get(), copy.Get(), *fields) != 0)
+        throw kept;
+    RemoveCopy(copyPath, copy.Get());
+}
