@@ -1,7 +1,10 @@
-#include "AboutDlg.h"
+#include "app/AboutDlg.h"
 
-#include "Resource.h"
+#include "res/Dialogs.h"
+#include "res/Resource.h"
 
-CAboutDlg::CAboutDlg(QWidget* parent) : CDialog(IDD_ABOUTBOX, parent) {}
+using namespace quenbrook;
+
+CAboutDlg::CAboutDlg(QWidget* parent) : CDialog(LoadDialogTemplate(IDD_ABOUTBOX), parent) {}
 
 CAboutDlg::~CAboutDlg() = default;

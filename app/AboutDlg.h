@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Dialog.h"
+#include "ui/Dialog.h"
 
-class CAboutDlg : public CDialog
+class CAboutDlg : public quenbrook::CDialog
 {
 public:
     explicit CAboutDlg(QWidget* parent = nullptr);

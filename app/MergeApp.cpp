@@ -1,11 +1,13 @@
-#include "MergeApp.h"
+#include "app/MergeApp.h"
 
-#include "Icons.h"
-#include "MergeDlg.h"
-#include "MessageBox.h"
-#include "Resource.h"
+#include "app/MergeDlg.h"
+#include "res/Icons.h"
+#include "res/Resource.h"
+#include "ui/MessageBox.h"
 
 #include <QApplication>
+
+using namespace quenbrook;
 
 bool CMergeApp::InitInstance()
 {

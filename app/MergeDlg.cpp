@@ -1,13 +1,14 @@
-#include "MergeDlg.h"
+#include "app/MergeDlg.h"
 
-#include "AboutDlg.h"
-#include "AnsiText.h"
-#include "CommandHandler.h"
-#include "Icons.h"
-#include "WindowSettings.h"
-#include "Resource.h"
-#include "SortedListBox.h"
-#include "StringTable.h"
+#include "app/AboutDlg.h"
+#include "res/Dialogs.h"
+#include "res/Icons.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
+#include "ui/AnsiText.h"
+#include "ui/CommandHandler.h"
+#include "ui/SortedListBox.h"
+#include "ui/WindowSettings.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -15,9 +16,9 @@
 #ifdef Q_OS_WIN
 #define NOMINMAX
 #include <windows.h>
-// Ours is the program's string table, not the system's.
-#undef LoadString
 #endif
+
+using namespace quenbrook;
 
 namespace {
 
@@ -45,8 +46,8 @@ const Route kMessageMap[] = {
 } // namespace
 
 CMergeDlg::CMergeDlg(QWidget* parent)
-    : CDialog(IDD_MERGE_DIALOG, parent), m_hIcon(LoadIconResource(IDR_MAINFRAME)),
-      m_openMwPlaces(quenbrook::UsualOpenMwInstallations())
+    : CDialog(LoadDialogTemplate(IDD_MERGE_DIALOG), parent), m_hIcon(LoadIconResource(IDR_MAINFRAME)),
+      m_openMwPlaces(UsualOpenMwInstallations())
 {
     ConnectMessageMap();
 }
@@ -115,7 +116,7 @@ void CMergeDlg::ShowLists(SortedListBox& list, const CLeveledListArray& lists, s
 // Windows keeps the system menu; the About item goes there.
 void CMergeDlg::AddAboutCommand()
 {
-    const std::string about = LoadString(IDS_ABOUTBOX);
+    const std::string about = LoadStringResource(IDS_ABOUTBOX);
     if (about.empty())
         return;
     HMENU menu = ::GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE);
@@ -142,7 +143,7 @@ bool CMergeDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr*
 // context menu and on F1 instead.
 void CMergeDlg::AddAboutCommand()
 {
-    const std::string about = LoadString(IDS_ABOUTBOX);
+    const std::string about = LoadStringResource(IDS_ABOUTBOX);
     if (about.empty())
         return;
     auto* action = new QAction(DecodeAnsi(about), this);

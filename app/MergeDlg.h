@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CodePage.h"
-#include "Dialog.h"
-#include "FileLock.h"
-#include "FileDialog.h"
-#include "LeveledListArray.h"
 #include "gamesearch/OpenMwPlaces.h"
+#include "lists/LeveledListArray.h"
+#include "platform/CodePage.h"
+#include "plugin/MasterSession.h"
+#include "ui/Dialog.h"
+#include "ui/FileDialog.h"
 
 #include <QIcon>
 
@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+namespace quenbrook {
 class SortedListBox;
+}
 
 // The main window: the master leveled-list file in the upper half, the plugin
 // to merge into it in the lower half, and every command between them.
-class CMergeDlg : public CDialog
+class CMergeDlg : public quenbrook::CDialog
 {
 public:
     explicit CMergeDlg(QWidget* parent = nullptr);
@@ -32,8 +34,8 @@ public:
     bool m_bNewMaster = false;
     std::string m_strMasterPath;
     std::string m_strMergePath;
-    SortedListBox* m_listMaster = nullptr;
-    SortedListBox* m_listMerge = nullptr;
+    quenbrook::SortedListBox* m_listMaster = nullptr;
+    quenbrook::SortedListBox* m_listMerge = nullptr;
     std::string m_strMasterCount;
     std::string m_strMergeCount;
     // Where "Merge All Loaded Plugins" looks for OpenMW's configuration.
@@ -45,7 +47,7 @@ public:
 
     // Refills one side's list box and count text (the count reaches its static
     // only with the next transfer to the controls).
-    void ShowLists(SortedListBox& list, const CLeveledListArray& lists, std::string& count);
+    void ShowLists(quenbrook::SortedListBox& list, const CLeveledListArray& lists, std::string& count);
 
     // The commands, in the order the window connects them.
     void OnBnClickedMerge();
@@ -58,7 +60,7 @@ public:
     void OnBnClickedMergeAll();
 
 protected:
-    void DoDataExchange(DataExchange& dx) override;
+    void DoDataExchange(quenbrook::DataExchange& dx) override;
     bool OnInitDialog() override;
 #ifdef Q_OS_WIN
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -71,32 +73,32 @@ private:
         std::string& file;
         std::string& path;
         std::unique_ptr<CLeveledListArray>& lists;
-        SortedListBox* listBox;
+        quenbrook::SortedListBox* listBox;
         std::string& count;
     };
     Side MasterSide() { return {m_strMasterFile, m_strMasterPath, m_pMasterLists, m_listMaster, m_strMasterCount}; }
     Side MergeSide() { return {m_strMergeFile, m_strMergePath, m_pMergeLists, m_listMerge, m_strMergeCount}; }
 
     // Runs the side's open dialog and reads the chosen file into the side;
-    // false when the dialog was cancelled.
-    bool Browse(const FileDialogOptions& options, Side side, FileIdentity* asRead = nullptr);
-    // Reads the file into the side; a file that cannot be read leaves the side as it was.
-    void ReadSide(const ChosenFile& chosen, Side side, FileIdentity* asRead = nullptr);
+    // false when the dialog was cancelled. With `session`, the file is read as
+    // a master, by a new session that it receives.
+    bool Browse(const quenbrook::FileDialogOptions& options, Side side,
+                std::unique_ptr<quenbrook::MasterSession>* session = nullptr);
+    // Reads the file into the side, as Browse does once it is chosen; a file
+    // that cannot be read leaves the side as it was.
+    void ReadSide(const quenbrook::ChosenFile& chosen, Side side,
+                  std::unique_ptr<quenbrook::MasterSession>* session = nullptr);
     // The master side after a master was read.
     void MasterRead();
     // The master of the last run, read again at the start.
     void ReadLastMaster();
-    // The master file locked for a command that replaces it, refused when it is
-    // no longer the file the window read, created or last wrote: an update by
-    // another program must not be lost to a write from stale lists.
-    FileLock LockMasterForWriting() const;
     void ConnectMessageMap();
     void AddAboutCommand();
     void OnAbout();
-    void ShowListDetails(const SortedListBox* list, const CLeveledListArray* lists);
-    // A merge works on a copy, so that the master lists change only with a complete read-back.
-    static std::unique_ptr<CLeveledListArray> CopyLists(const CLeveledListArray& lists);
+    void ShowListDetails(const quenbrook::SortedListBox* list, const CLeveledListArray* lists);
 
-    // The master file as the window last read, created or wrote it.
-    FileIdentity m_masterAsRead;
+    // The master file the window read, created or last wrote, which every
+    // command that replaces it writes through: an update by another program
+    // must not be lost to a write from stale lists. One per chosen master.
+    std::unique_ptr<quenbrook::MasterSession> m_pMasterSession;
 };

@@ -1,10 +1,12 @@
 // Double-clicking a list name shows that list's contents.
 
-#include "AnsiText.h"
-#include "ListDetails.h"
-#include "MergeDlg.h"
-#include "MessageBox.h"
-#include "SortedListBox.h"
+#include "app/MergeDlg.h"
+#include "lists/ListDetails.h"
+#include "ui/AnsiText.h"
+#include "ui/MessageBox.h"
+#include "ui/SortedListBox.h"
+
+using namespace quenbrook;
 
 void CMergeDlg::OnLbnDblclkMasterLists() { ShowListDetails(m_listMaster, m_pMasterLists.get()); }
 

@@ -1,16 +1,18 @@
 // The file choices: "Browse" on either side, "Create New" and "Update".
 
-#include "FileChoices.h"
-#include "FileError.h"
-#include "FileOps.h"
-#include "MergeDlg.h"
-#include "Reader.h"
-#include "Resource.h"
-#include "SortedListBox.h"
-#include "WaitCursor.h"
-#include "WindowSettings.h"
+#include "app/MergeDlg.h"
+#include "platform/FileOps.h"
+#include "plugin/Reader.h"
+#include "res/Resource.h"
+#include "ui/SortedListBox.h"
+#include "ui/WaitCursor.h"
+#include "ui/WindowSettings.h"
 
 #include <filesystem>
+
+using namespace quenbrook;
+
+namespace {
 
 // Qt's dialog has no read-only check box, so the two open dialogs differ in nothing.
 const FileDialogOptions kMasterOpenDialog{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false, false,
@@ -20,25 +22,30 @@ const FileDialogOptions kMergeOpenDialog{FileDialogOptions::Kind::Open, "esp", "
 const FileDialogOptions kCreateNewDialog{FileDialogOptions::Kind::Save, "esp", "", false, true, false,
                                          WindowSettings::Folder::CreateNew};
 
-bool CMergeDlg::Browse(const FileDialogOptions& options, Side side, FileIdentity* asRead)
+} // namespace
+
+bool CMergeDlg::Browse(const FileDialogOptions& options, Side side, std::unique_ptr<MasterSession>* session)
 {
     const auto chosen = RunFileDialog(this, options);
     if (!chosen)
         return false;
-    ReadSide(*chosen, side, asRead);
+    ReadSide(*chosen, side, session);
     return true;
 }
 
-void CMergeDlg::ReadSide(const ChosenFile& chosen, Side side, FileIdentity* asRead)
+void CMergeDlg::ReadSide(const ChosenFile& chosen, Side side, std::unique_ptr<MasterSession>* session)
 {
     WaitCursor wait;
     // Read whole before anything of the side changes, so that a file that
     // cannot be read leaves the side as it was.
     auto lists = std::make_unique<CLeveledListArray>();
-    FileLock reading(chosen.path, FileLock::Mode::Shared);
-    ReadPlugin(*lists, chosen.path);
-    if (asRead)
-        *asRead = reading.identity();
+    if (session) {
+        auto master = std::make_unique<MasterSession>(chosen.path, MasterSession::Locking::WhileWriting);
+        *lists = master->Read();
+        *session = std::move(master);
+    } else {
+        ReadPlugin(*lists, chosen.path);
+    }
     side.lists = std::move(lists);
     side.file = chosen.name;
     side.path = chosen.path;
@@ -55,7 +62,7 @@ void CMergeDlg::MasterRead()
 
 void CMergeDlg::OnBnClickedBrowseMaster()
 {
-    if (Browse(kMasterOpenDialog, MasterSide(), &m_masterAsRead))
+    if (Browse(kMasterOpenDialog, MasterSide(), &m_pMasterSession))
         MasterRead();
 }
 
@@ -72,7 +79,7 @@ void CMergeDlg::ReadLastMaster()
         return;
     // Forgotten unless it reads: a master that is gone is reported once, not at every start.
     WindowSettings::SetLastMaster({});
-    ReadSide({std::filesystem::path(path).filename().string(), path}, MasterSide(), &m_masterAsRead);
+    ReadSide({std::filesystem::path(path).filename().string(), path}, MasterSide(), &m_pMasterSession);
     MasterRead();
 }
 
@@ -83,7 +90,7 @@ void CMergeDlg::OnBnClickedCreateNew()
         return;
     // Made first, so that a file that cannot be made leaves the master side as it was.
     CreateEmptyFile(chosen->path);
-    m_masterAsRead = CurrentIdentity(chosen->path);
+    m_pMasterSession = std::make_unique<MasterSession>(chosen->path, MasterSession::Locking::WhileWriting);
     m_pMasterLists = std::make_unique<CLeveledListArray>();
     m_strMasterFile = chosen->name;
     m_strMasterPath = chosen->path;
@@ -100,20 +107,5 @@ void CMergeDlg::OnBnClickedUpdate()
 {
     if (m_strMasterPath.empty())
         return;
-    // A new last-write time is no change of the lists: the window still holds
-    // what the file holds, unless another program changed it before.
-    const bool unchanged = CurrentIdentity(m_strMasterPath) == m_masterAsRead;
-    TouchFile(m_strMasterPath);
-    if (unchanged)
-        m_masterAsRead = CurrentIdentity(m_strMasterPath);
-}
-
-FileLock CMergeDlg::LockMasterForWriting() const
-{
-    FileLock lock(m_strMasterPath, FileLock::Mode::Exclusive, FileLock::Missing::Allow);
-    if (!lock.identity().exists && m_masterAsRead.exists)
-        throw FileError(FileError::Cause::NotFound, FullPath(m_strMasterPath));
-    if (!(lock.identity() == m_masterAsRead))
-        throw FileError(FileError::Cause::ChangedSinceRead, FullPath(m_strMasterPath));
-    return lock;
+    m_pMasterSession->Touch();
 }

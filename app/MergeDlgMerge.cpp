@@ -1,19 +1,11 @@
 // "Merge!": the chosen plugin's lists into the master file.
 
-#include "AnsiText.h"
-#include "MergeDlg.h"
-#include "MessageBox.h"
-#include "Reader.h"
-#include "Writer.h"
-#include "WaitCursor.h"
+#include "app/MergeDlg.h"
+#include "ui/AnsiText.h"
+#include "ui/MessageBox.h"
+#include "ui/WaitCursor.h"
 
-std::unique_ptr<CLeveledListArray> CMergeDlg::CopyLists(const CLeveledListArray& lists)
-{
-    auto copy = std::make_unique<CLeveledListArray>();
-    for (std::int32_t i = 0; i < lists.GetCount(); ++i)
-        copy->Add(std::make_unique<CLeveledList>(*lists.GetAt(i)));
-    return copy;
-}
+using namespace quenbrook;
 
 void CMergeDlg::OnBnClickedMerge()
 {
@@ -28,17 +20,13 @@ void CMergeDlg::OnBnClickedMerge()
         UpdateData(true);
         // The merge works on a copy: the master lists stay what the master file
         // held until the written file has been read back whole.
-        std::unique_ptr<CLeveledListArray> result;
+        CLeveledListArray result;
         if (!m_bNewMaster) {
-            result = CopyLists(*m_pMasterLists);
-            result->MergeFrom(*m_pMergeLists, merged, added);
+            result = *m_pMasterLists;
+            result.MergeFrom(*m_pMergeLists, merged, added);
         }
-        FileLock lock = LockMasterForWriting();
-        WritePluginFile(m_strMasterPath, m_bNewMaster ? *m_pMergeLists : *result);
-        m_masterAsRead = lock.identity();
-        auto readBack = std::make_unique<CLeveledListArray>();
-        ReadPlugin(*readBack, m_strMasterPath);
-        m_pMasterLists = std::move(readBack);
+        const CLeveledListArray& toWrite = m_bNewMaster ? *m_pMergeLists : result;
+        m_pMasterLists = std::make_unique<CLeveledListArray>(m_pMasterSession->Write(toWrite));
         ShowLists(*m_listMaster, *m_pMasterLists, m_strMasterCount);
     }
     if (m_bNewMaster) {

@@ -1,12 +1,14 @@
 // "Merge All Loaded Plugins": every plugin the game loads into the master file.
 
-#include "AutoMerge.h"
-#include "AutoMergeDlg.h"
-#include "MergeDlg.h"
-#include "MessageBox.h"
-#include "ProgressDlg.h"
-#include "WaitCursor.h"
-#include "WindowSettings.h"
+#include "app/MergeDlg.h"
+#include "automerge/AutoMerge.h"
+#include "automerge/dialogs/AutoMergeDlg.h"
+#include "automerge/dialogs/ProgressDlg.h"
+#include "ui/MessageBox.h"
+#include "ui/WaitCursor.h"
+#include "ui/WindowSettings.h"
+
+using namespace quenbrook;
 
 void CMergeDlg::OnBnClickedMergeAll()
 {
@@ -29,7 +31,8 @@ void CMergeDlg::OnBnClickedMergeAll()
     AutoMergeCounts counts;
     {
         WaitCursor wait;
-        FileLock lock = LockMasterForWriting();
+        // Refused at once when another program changed the master since it was read.
+        const MasterSession::Holding held = m_pMasterSession->Hold();
         CProgressDlg dlgProgress(this);
         dlgProgress.m_bFileNames = dlgAutoMerge.NamesAreFileNames();
         dlgProgress.Create();
@@ -47,12 +50,11 @@ void CMergeDlg::OnBnClickedMergeAll()
 
         // The merge works on a copy: the master lists stay what the master file
         // held until the written file has been read back whole.
-        std::unique_ptr<CLeveledListArray> master = m_pMasterLists ? CopyLists(*m_pMasterLists) : nullptr;
+        auto master = m_pMasterLists ? std::make_unique<CLeveledListArray>(*m_pMasterLists) : nullptr;
         // The plugins are read into an array of the run's own: the plugin side
         // keeps the file it shows, so that a later "Merge!" merges that file.
         std::unique_ptr<CLeveledListArray> lastPlugin;
-        counts = MergeAllPlugins(master, m_strMasterPath, plugins, lastPlugin, options);
-        m_masterAsRead = lock.identity();
+        counts = MergeAllPlugins(*m_pMasterSession, master, plugins, lastPlugin, options);
         m_pMasterLists = std::move(master);
         ShowLists(*m_listMaster, *m_pMasterLists, m_strMasterCount);
     }

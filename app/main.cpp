@@ -1,5 +1,5 @@
-#include "FileSizeLimit.h"
-#include "MergeApp.h"
+#include "app/MergeApp.h"
+#include "platform/FileSizeLimit.h"
 
 #include <QApplication>
 
@@ -7,7 +7,7 @@ CMergeApp theApp;
 
 int main(int argc, char** argv)
 {
-    ReportFileSizeLimitAsDiskFull();
+    quenbrook::ReportFileSizeLimitAsDiskFull();
     QApplication app(argc, argv);
     return theApp.InitInstance() ? app.exec() : 0;
 }

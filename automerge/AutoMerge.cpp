@@ -1,17 +1,18 @@
-#include "AutoMerge.h"
+#include "automerge/AutoMerge.h"
 
-#include "PluginPath.h"
-#include "Reader.h"
-#include "Writer.h"
+#include "automerge/PluginPath.h"
+#include "plugin/MasterSession.h"
 
-AutoMergeCounts MergeAllPlugins(std::unique_ptr<CLeveledListArray>& master, const std::string& masterPath,
-                                const quenbrook::LoadOrderPlugins& plugins,
+#include <exception>
+
+namespace quenbrook {
+
+AutoMergeCounts MergeAllPlugins(MasterSession& session, std::unique_ptr<CLeveledListArray>& master,
+                                const LoadOrderPlugins& plugins,
                                 std::unique_ptr<CLeveledListArray>& pluginLists, const AutoMergeOptions& options)
 {
     const AutoMergeHooks& hooks = options.hooks;
-    FileLock lock(masterPath, FileLock::Mode::Exclusive, FileLock::Missing::Allow);
-    if (options.masterAsRead)
-        lock.Expect(*options.masterAsRead);
+    const MasterSession::Holding held = session.Hold();
     if (!master)
         master = std::make_unique<CLeveledListArray>();
     AutoMergeCounts counts;
@@ -24,7 +25,7 @@ AutoMergeCounts MergeAllPlugins(std::unique_ptr<CLeveledListArray>& master, cons
                 break;
             paths.push_back(plugin.path);
         }
-        PluginSequenceReader reader(paths, options.reading);
+        PluginSequenceReader reader(paths, options.reading, session.lock());
         for (std::size_t i = 0; i < plugins.size(); ++i) {
             if (hooks.beforePlugin)
                 hooks.beforePlugin(static_cast<int>(i), plugins[i].name);
@@ -39,18 +40,15 @@ AutoMergeCounts MergeAllPlugins(std::unique_ptr<CLeveledListArray>& master, cons
         }
     }
 
-    WritePluginFile(masterPath, *master);
-    if (hooks.afterWrite)
-        hooks.afterWrite();
-    auto readBack = std::make_unique<CLeveledListArray>();
-    ReadPlugin(*readBack, masterPath);
-    master = std::move(readBack);
+    master = std::make_unique<CLeveledListArray>(session.Write(*master, hooks.afterWrite));
     return counts;
 }
 
-AutoMergeCounts MergeAllPlugins(std::unique_ptr<CLeveledListArray>& master, const std::string& masterPath,
+AutoMergeCounts MergeAllPlugins(MasterSession& session, std::unique_ptr<CLeveledListArray>& master,
                                 const std::string& dataFolder, const std::vector<std::string>& names,
                                 std::unique_ptr<CLeveledListArray>& pluginLists, const AutoMergeOptions& options)
 {
-    return MergeAllPlugins(master, masterPath, PluginsInFolder(dataFolder, names), pluginLists, options);
+    return MergeAllPlugins(session, master, PluginsInFolder(dataFolder, names), pluginLists, options);
 }
+
+} // namespace quenbrook

@@ -1,15 +1,17 @@
 #pragma once
 
-#include "FileLock.h"
-#include "LeveledListArray.h"
-#include "PluginSequence.h"
 #include "gamesearch/LoadOrder.h"
+#include "lists/LeveledListArray.h"
+#include "plugin/PluginSequence.h"
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
+
+namespace quenbrook {
+
+class MasterSession;
 
 struct AutoMergeCounts
 {
@@ -29,33 +31,33 @@ struct AutoMergeHooks
 struct AutoMergeOptions
 {
     AutoMergeHooks hooks;
-    // The identity of the file that `master` was read from, when it was read
-    // before the run.
-    std::optional<FileIdentity> masterAsRead;
     // How the plugins are read ahead (see PluginSequenceReader); with no
     // threads each is opened only at its turn.
     PluginSequenceReader::Settings reading;
 };
 
 // Merges the lists of every plugin into `master`, in order, a plugin named twice
-// merged twice; then writes the master file once and reads it back, so that
-// `master` becomes a new array of what the file holds. `pluginLists` is replaced
-// by a new array for every plugin read: at the end it holds the last plugin's
-// lists, and with no plugins it is untouched.
+// merged twice; then writes the master file of `session` once and reads it back,
+// so that `master` becomes a new array of what the file holds. `pluginLists` is
+// replaced by a new array for every plugin read: at the end it holds the last
+// plugin's lists, and with no plugins it is untouched.
 //
 // A plugin that cannot be read raises its FileError at its turn (a plugin that
 // carries an error raises that) and ends the run there: the later plugins are
 // not merged and the master file is not written. `master` then holds the merges
 // done so far, `pluginLists` the array made for the failing plugin.
 //
-// The master file is locked exclusively for the whole run (see FileLock); with
-// `masterAsRead`, a master file changed since is a sharing violation before any
-// plugin is read. A master file replaced or removed during the run is not written.
-AutoMergeCounts MergeAllPlugins(std::unique_ptr<CLeveledListArray>& master, const std::string& masterPath,
-                                const quenbrook::LoadOrderPlugins& plugins,
-                                std::unique_ptr<CLeveledListArray>& pluginLists, const AutoMergeOptions& options = {});
+// The master file is locked exclusively for the whole run (see MasterSession::Hold):
+// one changed since the session read it is refused before any plugin is read,
+// and one replaced or removed during the run is not written. Among the plugins
+// the master itself is read as the file holds it before the run.
+AutoMergeCounts MergeAllPlugins(MasterSession& session, std::unique_ptr<CLeveledListArray>& master,
+                                const LoadOrderPlugins& plugins, std::unique_ptr<CLeveledListArray>& pluginLists,
+                                const AutoMergeOptions& options = {});
 
 // The same for the plugins of `dataFolder` that the INI file names (see PluginsInFolder).
-AutoMergeCounts MergeAllPlugins(std::unique_ptr<CLeveledListArray>& master, const std::string& masterPath,
+AutoMergeCounts MergeAllPlugins(MasterSession& session, std::unique_ptr<CLeveledListArray>& master,
                                 const std::string& dataFolder, const std::vector<std::string>& names,
                                 std::unique_ptr<CLeveledListArray>& pluginLists, const AutoMergeOptions& options = {});
+
+} // namespace quenbrook

@@ -1,4 +1,8 @@
-#include "IniScan.h"
+#include "automerge/IniScan.h"
+
+#include "platform/TextLines.h"
+
+namespace quenbrook {
 
 namespace {
 
@@ -28,3 +32,10 @@ std::vector<std::string> ScanGameFiles(std::span<const std::string> lines)
     }
     return names;
 }
+
+std::vector<std::string> ReadLoadedPlugins(const std::string& iniPath)
+{
+    return ScanGameFiles(ReadTextLines(iniPath));
+}
+
+} // namespace quenbrook

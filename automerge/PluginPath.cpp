@@ -1,9 +1,11 @@
-#include "PluginPath.h"
+#include "automerge/PluginPath.h"
 
-#include "FileError.h"
-#include "FolderLookup.h"
+#include "gamesearch/FolderLookup.h"
+#include "platform/FileError.h"
 
 #include <cctype>
+
+namespace quenbrook {
 
 namespace {
 
@@ -43,9 +45,9 @@ std::string PluginPath(const std::string& dataFolder, const std::string& name)
     return FindWindowsName(dataFolder, name).value_or(dataFolder + "/" + name);
 }
 
-quenbrook::LoadOrderPlugins PluginsInFolder(const std::string& dataFolder, const std::vector<std::string>& names)
+LoadOrderPlugins PluginsInFolder(const std::string& dataFolder, const std::vector<std::string>& names)
 {
-    quenbrook::LoadOrderPlugins plugins;
+    LoadOrderPlugins plugins;
     for (const std::string& name : names) {
         try {
             plugins.push_back({name, PluginPath(dataFolder, name), nullptr});
@@ -55,3 +57,5 @@ quenbrook::LoadOrderPlugins PluginsInFolder(const std::string& dataFolder, const
     }
     return plugins;
 }
+
+} // namespace quenbrook

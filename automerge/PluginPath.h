@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace quenbrook {
+
 // The file of a plugin that the INI file names, in the plugin folder: found
 // whatever its case or code page on disk, else the folder and the name as they
 // stand, so that reading it reports that path as not found. Names come from a
@@ -15,4 +17,6 @@ std::string PluginPath(const std::string& dataFolder, const std::string& name);
 
 // The plugins the INI file names, each with its file in the plugin folder; a
 // name refused carries its error, to be raised at its turn.
-quenbrook::LoadOrderPlugins PluginsInFolder(const std::string& dataFolder, const std::vector<std::string>& names);
+LoadOrderPlugins PluginsInFolder(const std::string& dataFolder, const std::vector<std::string>& names);
+
+} // namespace quenbrook

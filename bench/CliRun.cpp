@@ -1,4 +1,4 @@
-#include "CliRun.h"
+#include "bench/CliRun.h"
 
 #include <chrono>
 #include <cstring>

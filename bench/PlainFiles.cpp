@@ -1,4 +1,4 @@
-#include "PlainFiles.h"
+#include "bench/PlainFiles.h"
 
 #include <atomic>
 #include <cstring>

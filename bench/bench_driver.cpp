@@ -4,13 +4,14 @@
 //
 //   bench-driver DATA CLI      DATA: the folder bench-generate wrote; CLI: quenbrook-cli
 
-#include "CliRun.h"
-#include "GameFiles.h"
-#include "LeveledListArray.h"
-#include "LoadOrder.h"
-#include "PlainFiles.h"
-#include "PluginPath.h"
-#include "Reader.h"
+#include "automerge/IniScan.h"
+#include "automerge/PluginPath.h"
+#include "bench/CliRun.h"
+#include "bench/LoadOrder.h"
+#include "bench/PlainFiles.h"
+#include "gamesearch/GameFiles.h"
+#include "lists/LeveledListArray.h"
+#include "plugin/Reader.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +23,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+using namespace quenbrook;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -11,11 +11,11 @@
 //       scripts/with-x-server) into DIR: the window with each master chosen,
 //       and the progress in the middle of the run.
 
-#include "AutoMergeDlg.h"
-#include "LoadOrder.h"
-#include "Measure.h"
-#include "MergeDlg.h"
-#include "ProgressDlg.h"
+#include "automerge/dialogs/AutoMergeDlg.h"
+#include "bench/LoadOrder.h"
+#include "bench/Measure.h"
+#include "app/MergeDlg.h"
+#include "automerge/dialogs/ProgressDlg.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -37,6 +37,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+using namespace quenbrook;
 
 namespace fs = std::filesystem;
 using Measure::Clock;

@@ -11,17 +11,20 @@
 //
 // A load order already written whole is left as it is.
 
-#include "Format.h"
-#include "LeveledListArray.h"
-#include "LoadOrder.h"
-#include "SaveFile.h"
-#include "Writer.h"
+#include "bench/LoadOrder.h"
+#include "lists/LeveledListArray.h"
+#include "platform/FileLock.h"
+#include "platform/SaveFile.h"
+#include "plugin/Format.h"
+#include "plugin/Writer.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <vector>
+
+using namespace quenbrook;
 
 namespace fs = std::filesystem;
 
@@ -209,7 +212,8 @@ void WritePlugin(const fs::path& path, Random& rng, std::size_t records, std::si
         Bytes rec = ListRecord(nextList());
         body.insert(body.end(), rec.begin(), rec.end());
     }
-    SaveFile file(path.string());
+    FileLock lock(path.string(), FileLock::Missing::Allow);
+    SaveFile file(lock);
     Bytes header = HeaderRecord(static_cast<std::uint32_t>(records + static_cast<std::size_t>(lists)));
     file.Write(header.data(), header.size());
     file.Write(body.data(), body.size());

@@ -1,7 +1,9 @@
-#include "LeveledListArray.h"
-#include "Reader.h"
-#include "SaveFile.h"
-#include "Writer.h"
+#include "lists/LeveledListArray.h"
+#include "platform/FileLock.h"
+#include "platform/SaveFile.h"
+#include "plugin/ListScan.h"
+#include "plugin/Reader.h"
+#include "plugin/Writer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +11,8 @@
 #include <filesystem>
 #include <random>
 #include <vector>
+
+using namespace quenbrook;
 
 namespace {
 
@@ -100,7 +104,8 @@ void BM_WriteRecord(benchmark::State& state)
 {
     CLeveledList list = MakeList("bench_lev_i_1", static_cast<int>(state.range(0)), 3);
     std::string path = (std::filesystem::temp_directory_path() / "quenbrook-bench-write.esp").string();
-    SaveFile file(path);  // never committed: removed at the end
+    FileLock lock(path, FileLock::Missing::Allow);
+    SaveFile file(lock);  // never committed: removed at the end
     std::uint64_t position = 0;
     for (auto _ : state)
         position = WriteRecord(list, file, position % (64 << 20));

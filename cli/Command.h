@@ -1,11 +1,13 @@
 #pragma once
 
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <ostream>
 #include <span>
 #include <stdexcept>
 #include <string>
+
+namespace quenbrook {
 
 // A failure that is not a file error but ends the command with status 1.
 class CommandError : public std::runtime_error
@@ -28,3 +30,5 @@ void RunMerge(CommandLine& line, std::ostream& out);
 void RunMergeAll(CommandLine& line, std::ostream& out);
 void RunPlugins(CommandLine& line, std::ostream& out);
 void RunShow(CommandLine& line, std::ostream& out);
+
+} // namespace quenbrook

@@ -1,6 +1,8 @@
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <algorithm>
+
+namespace quenbrook {
 
 namespace {
 
@@ -108,3 +110,5 @@ const std::string& FileOperand(const std::string& operand, std::string_view name
         throw UsageError(std::string(name) + " may not be empty");
     return operand;
 }
+
+} // namespace quenbrook

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quenbrook {
+
 using Arguments = std::vector<std::string>;
 
 // Wrong use of the command line; main prints the usage and exits with 2.
@@ -57,3 +59,5 @@ private:
 // Raises UsageError when `operand`, a file name, is empty: an unset variable in
 // a script must not make it some other file.
 const std::string& FileOperand(const std::string& operand, std::string_view name);
+
+} // namespace quenbrook

@@ -1,6 +1,8 @@
-#include "Command.h"
-#include "Json.h"
-#include "Reader.h"
+#include "cli/Command.h"
+#include "cli/Json.h"
+#include "plugin/Reader.h"
+
+namespace quenbrook {
 
 void RunDump(CommandLine& line, std::ostream& out)
 {
@@ -24,3 +26,5 @@ void RunDump(CommandLine& line, std::ostream& out)
     }
     out << "]}\n";
 }
+
+} // namespace quenbrook

@@ -1,8 +1,9 @@
-#include "GameOptions.h"
+#include "cli/GameOptions.h"
 
-#include "GameSearch.h"
+#include "gamesearch/FindGame.h"
 
-using namespace quenbrook;
+
+namespace quenbrook {
 
 GameChoice GameOptions(CommandLine& line, std::size_t operands)
 {
@@ -45,3 +46,5 @@ OpenMwLoadOrder ChosenOpenMwLoadOrder(const GameChoice& choice, std::ostream& wa
         warnings << "quenbrook-cli: warning: " << warning << '\n';
     return order;
 }
+
+} // namespace quenbrook

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "Command.h"
-#include "GameFiles.h"
+#include "cli/Command.h"
+#include "gamesearch/GameFiles.h"
 #include "gamesearch/OpenMwLoadOrder.h"
+
+namespace quenbrook {
 
 // "--ini FILE", "--game DIR" and "--openmw [CFG]", for the commands that work
 // on the game's plugins.
@@ -29,4 +31,6 @@ GameFiles ChosenGame(const GameChoice& choice);
 // OpenMW's load order from CFG, read as the user's openmw.cfg, or else from
 // where this system's installations keep it; its warnings go to `warnings`.
 // Raises CommandError, describing what was looked at, when none is found.
-quenbrook::OpenMwLoadOrder ChosenOpenMwLoadOrder(const GameChoice& choice, std::ostream& warnings);
+OpenMwLoadOrder ChosenOpenMwLoadOrder(const GameChoice& choice, std::ostream& warnings);
+
+} // namespace quenbrook

@@ -1,6 +1,8 @@
-#include "Json.h"
+#include "cli/Json.h"
 
 #include <cstdio>
+
+namespace quenbrook {
 
 std::string JsonString(std::string_view bytes)
 {
@@ -26,3 +28,5 @@ std::string JsonString(std::string_view bytes)
     out += '"';
     return out;
 }
+
+} // namespace quenbrook

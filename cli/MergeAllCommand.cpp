@@ -1,16 +1,18 @@
-#include "AutoMerge.h"
-#include "Command.h"
-#include "FileError.h"
-#include "FileLock.h"
-#include "GameOptions.h"
-#include "InputFile.h"
-#include "PluginPath.h"
-#include "Reader.h"
+#include "automerge/AutoMerge.h"
+#include "automerge/IniScan.h"
+#include "automerge/PluginPath.h"
+#include "cli/Command.h"
+#include "cli/GameOptions.h"
+#include "platform/FileError.h"
+#include "platform/InputFile.h"
+#include "plugin/MasterSession.h"
 
 #include <array>
 #include <cstring>
 #include <iostream>
 #include <optional>
+
+namespace quenbrook {
 
 namespace {
 
@@ -41,7 +43,7 @@ void RunMergeAll(CommandLine& line, std::ostream& out)
     const std::string& masterPath = FileOperand(line.operands().front(), "MASTER");
     if (choice.openMw)
         RefuseNonPlugin(masterPath);
-    quenbrook::LoadOrderPlugins plugins;
+    LoadOrderPlugins plugins;
     std::optional<GameFiles> game;
     if (choice.openMw)
         plugins = ChosenOpenMwLoadOrder(choice, std::cerr).Plugins();
@@ -50,13 +52,14 @@ void RunMergeAll(CommandLine& line, std::ostream& out)
 
     // As in the window, the master is chosen (or created empty) before the run.
     // The lock keeps other merges out from this read to the write.
-    FileLock lock(masterPath, FileLock::Mode::Exclusive);
-    auto master = std::make_unique<CLeveledListArray>();
-    ReadPlugin(*master, masterPath);
+    MasterSession session(masterPath, MasterSession::Locking::Throughout);
+    auto master = std::make_unique<CLeveledListArray>(session.Read());
     if (game)
         plugins = PluginsInFolder(game->dataFolder, ReadLoadedPlugins(game->iniPath));
     std::unique_ptr<CLeveledListArray> lastPlugin;
-    AutoMergeCounts counts = MergeAllPlugins(master, masterPath, plugins, lastPlugin);
+    AutoMergeCounts counts = MergeAllPlugins(session, master, plugins, lastPlugin);
     out << counts.pluginsChecked << " plugins checked, " << counts.listsAdded << " lists added\n"
         << masterPath << ": " << master->GetCount() << " leveled lists\n";
 }
+
+} // namespace quenbrook

@@ -1,7 +1,9 @@
-#include "Command.h"
-#include "FileLock.h"
-#include "Reader.h"
-#include "Writer.h"
+#include "cli/Command.h"
+#include "platform/InputFile.h"
+#include "plugin/MasterSession.h"
+#include "plugin/Reader.h"
+
+namespace quenbrook {
 
 void RunMerge(CommandLine& line, std::ostream& out)
 {
@@ -13,20 +15,19 @@ void RunMerge(CommandLine& line, std::ostream& out)
     for (auto plugin = files.begin() + 1; plugin != files.end(); ++plugin)
         FileOperand(*plugin, "PLUGIN");
 
-    // Held from the read to the write, so that no other merge into this master
-    // comes between them and is lost.
-    FileLock lock(masterPath, FileLock::Mode::Exclusive, create ? FileLock::Missing::Allow : FileLock::Missing::Refuse);
+    // Locked from the read to the write, so that no other merge into this
+    // master comes between them and is lost.
+    MasterSession session(masterPath, MasterSession::Locking::Throughout,
+                          create ? FileLock::Missing::Allow : FileLock::Missing::Refuse);
     // A created master starts empty; the file itself is replaced only by the final
     // write, so a plugin that fails to read costs nothing.
-    CLeveledListArray master;
-    if (!create)
-        ReadPlugin(master, masterPath);
+    CLeveledListArray master = create ? CLeveledListArray() : session.Read();
 
     int totalMerged = 0;
     int totalAdded = 0;
     for (auto plugin = files.begin() + 1; plugin != files.end(); ++plugin) {
         CLeveledListArray lists;
-        ReadPlugin(lists, *plugin);
+        ReadPluginFile(lists, InputFile(*plugin, session.lock()));
         int merged = 0;
         int added = 0;
         master.MergeFrom(lists, merged, added);
@@ -35,9 +36,9 @@ void RunMerge(CommandLine& line, std::ostream& out)
         out << *plugin << ": " << merged << " lists merged, " << added << " lists added\n";
     }
 
-    WritePluginFile(masterPath, master);
-    CLeveledListArray readBack;
-    ReadPlugin(readBack, masterPath);
+    const CLeveledListArray written = session.Write(master);
     out << "Total: " << totalMerged << " lists merged, " << totalAdded << " lists added\n"
-        << masterPath << ": " << readBack.GetCount() << " leveled lists\n";
+        << masterPath << ": " << written.GetCount() << " leveled lists\n";
 }
+
+} // namespace quenbrook

@@ -1,7 +1,9 @@
-#include "OutputBuffer.h"
+#include "cli/OutputBuffer.h"
 
 #include <cerrno>
 #include <unistd.h>
+
+namespace quenbrook {
 
 OutputBuffer::OutputBuffer(int fd) : m_fd(fd)
 {
@@ -43,3 +45,5 @@ int OutputBuffer::sync()
 {
     return Drain() ? 0 : -1;
 }
+
+} // namespace quenbrook

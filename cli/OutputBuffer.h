@@ -3,6 +3,8 @@
 #include <array>
 #include <streambuf>
 
+namespace quenbrook {
+
 // Buffered output to a file descriptor that keeps the cause of the first failed
 // write (std::cout keeps only that something failed). After a failure the rest
 // is dropped, so that a command still runs to its end.
@@ -28,3 +30,5 @@ private:
     int m_error = 0;
     std::array<char, 1 << 16> m_buffer;
 };
+
+} // namespace quenbrook

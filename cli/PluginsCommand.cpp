@@ -1,7 +1,10 @@
-#include "Command.h"
-#include "GameOptions.h"
+#include "automerge/IniScan.h"
+#include "cli/Command.h"
+#include "cli/GameOptions.h"
 
 #include <iostream>
+
+namespace quenbrook {
 
 namespace {
 
@@ -24,9 +27,11 @@ void RunPlugins(CommandLine& line, std::ostream& out)
         return;
     }
     // A plugin no data folder has is an error at its turn, as in a merge.
-    for (const quenbrook::LoadOrderPlugin& plugin : ChosenOpenMwLoadOrder(choice, std::cerr).Plugins()) {
+    for (const LoadOrderPlugin& plugin : ChosenOpenMwLoadOrder(choice, std::cerr).Plugins()) {
         if (plugin.error)
             std::rethrow_exception(plugin.error);
         PrintLine(out, plugin.path);
     }
 }
+
+} // namespace quenbrook

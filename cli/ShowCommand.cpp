@@ -1,6 +1,8 @@
-#include "Command.h"
-#include "ListDetails.h"
-#include "Reader.h"
+#include "cli/Command.h"
+#include "lists/ListDetails.h"
+#include "plugin/Reader.h"
+
+namespace quenbrook {
 
 void RunShow(CommandLine& line, std::ostream& out)
 {
@@ -14,3 +16,5 @@ void RunShow(CommandLine& line, std::ostream& out)
         throw CommandError("No leveled list named \"" + args[1] + "\" in " + args[0] + ".");
     out << ListDetailsText(*list) << '\n';
 }
+
+} // namespace quenbrook

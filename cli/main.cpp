@@ -1,11 +1,13 @@
-#include "Command.h"
-#include "FileSizeLimit.h"
-#include "GameOptions.h"
-#include "OutputBuffer.h"
+#include "cli/Command.h"
+#include "cli/GameOptions.h"
+#include "cli/OutputBuffer.h"
+#include "platform/FileSizeLimit.h"
 
 #include <cstring>
 #include <iostream>
 #include <unistd.h>
+
+using namespace quenbrook;
 
 namespace {
 

@@ -3,16 +3,19 @@
 // records of other kinds, and the plugin of a mod folder that the example
 // OpenMW configuration (openmw/openmw.cfg, written by hand) adds.
 
-#include "FileError.h"
-#include "Format.h"
-#include "LeveledListArray.h"
-#include "SaveFile.h"
-#include "Writer.h"
+#include "lists/LeveledListArray.h"
+#include "platform/FileError.h"
+#include "platform/FileLock.h"
+#include "platform/SaveFile.h"
+#include "plugin/Format.h"
+#include "plugin/Writer.h"
 
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
+
+using namespace quenbrook;
 
 namespace {
 
@@ -57,7 +60,8 @@ Bytes OtherRecord(std::string_view type, std::string_view id, std::string_view p
 void WritePlugin(const std::filesystem::path& path, const std::vector<Bytes>& others,
                  const std::vector<CLeveledList>& lists)
 {
-    SaveFile file(path.string());
+    FileLock lock(path.string(), FileLock::Missing::Allow);
+    SaveFile file(lock);
     Bytes header = HeaderRecord(static_cast<std::uint32_t>(others.size() + lists.size()));
     file.Write(header.data(), header.size());
     for (const Bytes& r : others)

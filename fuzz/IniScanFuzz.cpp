@@ -1,13 +1,15 @@
 // The game's INI file: any bytes, split into lines as a text-mode reader does,
 // then scanned for the plugins it loads.
 
-#include "IniScan.h"
-#include "Require.h"
-#include "TextLines.h"
+#include "automerge/IniScan.h"
+#include "fuzz/Require.h"
+#include "platform/TextLines.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
+
+using namespace quenbrook;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LeveledListArray.h"
+#include "lists/LeveledListArray.h"
 
 #include <string>
 

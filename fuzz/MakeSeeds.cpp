@@ -2,15 +2,17 @@
 // writer, INI, registry and openmw.cfg texts in the forms the program reads. One folder per
 // target, named after it.
 
-#include "LeveledListArray.h"
-#include "LittleEndian.h"
-#include "Writer.h"
+#include "lists/LeveledListArray.h"
+#include "plugin/LittleEndian.h"
+#include "plugin/Writer.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
+
+using namespace quenbrook;
 
 namespace fs = std::filesystem;
 

@@ -2,13 +2,15 @@
 // them (a line it refuses is an error, not a finding), every value then read
 // as a path would be.
 
-#include "Require.h"
-#include "TextLines.h"
+#include "fuzz/Require.h"
 #include "gamesearch/OpenMwConfigFile.h"
+#include "platform/TextLines.h"
 
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
+
+using namespace quenbrook;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

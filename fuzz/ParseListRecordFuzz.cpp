@@ -2,15 +2,19 @@
 // data. Whatever the parser accepts, the writer writes back so that both the
 // parser and the scan of a file read the same list again.
 
-#include "LeveledListArray.h"
-#include "ListSummary.h"
-#include "Reader.h"
-#include "Require.h"
-#include "Writer.h"
+#include "fuzz/ListSummary.h"
+#include "fuzz/Require.h"
+#include "lists/LeveledListArray.h"
+#include "plugin/ListRecord.h"
+#include "plugin/ListScan.h"
+#include "plugin/Reader.h"
+#include "plugin/Writer.h"
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
+
+using namespace quenbrook;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,14 +1,17 @@
 // The scan of a whole plugin's bytes: any bytes at all. Scanning the same bytes
 // twice gives the same lists.
 
-#include "LeveledListArray.h"
-#include "ListSummary.h"
-#include "Reader.h"
-#include "Require.h"
+#include "fuzz/ListSummary.h"
+#include "fuzz/Require.h"
+#include "lists/LeveledListArray.h"
+#include "plugin/ListScan.h"
+#include "plugin/Reader.h"
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
+
+using namespace quenbrook;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

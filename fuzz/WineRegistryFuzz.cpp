@@ -1,12 +1,14 @@
 // A Wine prefix's system.reg: any bytes, looked up for the keys that tell where
 // the game is, and decoded as one quoted text.
 
-#include "Require.h"
-#include "TextLines.h"
-#include "WineRegistry.h"
+#include "fuzz/Require.h"
+#include "platform/TextLines.h"
+#include "platform/WineRegistry.h"
 
 #include <cstdint>
 #include <string_view>
+
+using namespace quenbrook;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

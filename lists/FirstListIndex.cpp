@@ -1,9 +1,11 @@
-#include "FirstListIndex.h"
+#include "lists/FirstListIndex.h"
 
 #include <algorithm>
 #include <bit>
 #include <functional>
 #include <utility>
+
+namespace quenbrook {
 
 std::size_t FirstListIndex::Hash(std::string_view name, std::int32_t creature)
 {
@@ -51,3 +53,5 @@ CLeveledList* FirstListIndex::Find(std::string_view name, std::int32_t creature)
         return nullptr;
     return m_slots[Probe(Hash(name, creature), name, creature)].list;
 }
+
+} // namespace quenbrook

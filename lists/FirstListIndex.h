@@ -1,11 +1,13 @@
 #pragma once
 
-#include "LeveledList.h"
+#include "lists/LeveledList.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+namespace quenbrook {
 
 // The first list of each name and kind among those added, found by both. One
 // flat table of hashes beside the lists they lead to, so that a lookup costs a
@@ -34,3 +36,5 @@ private:
     std::vector<Slot> m_slots;  // a power of two in size, never more than half full
     std::size_t m_count = 0;
 };
+
+} // namespace quenbrook

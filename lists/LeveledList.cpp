@@ -1,4 +1,4 @@
-#include "LeveledList.h"
+#include "lists/LeveledList.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LeveledEntry.h"
+#include "lists/LeveledEntry.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,19 @@
-#include "LeveledListArray.h"
+#include "lists/LeveledListArray.h"
+
+CLeveledListArray::CLeveledListArray(const CLeveledListArray& other)
+{
+    // The index leads to the other's lists; this one builds its own when asked.
+    m_lists.reserve(other.m_lists.size());
+    for (const auto& list : other.m_lists)
+        m_lists.push_back(std::make_unique<CLeveledList>(*list));
+}
+
+CLeveledListArray& CLeveledListArray::operator=(const CLeveledListArray& other)
+{
+    if (this != &other)
+        *this = CLeveledListArray(other);
+    return *this;
+}
 
 void CLeveledListArray::Add(std::unique_ptr<CLeveledList> list)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FirstListIndex.h"
-#include "LeveledList.h"
+#include "lists/FirstListIndex.h"
+#include "lists/LeveledList.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +13,13 @@
 class CLeveledListArray
 {
 public:
+    CLeveledListArray() = default;
+    // A copy of every list, entries and marks included, that the copy owns.
+    CLeveledListArray(const CLeveledListArray& other);
+    CLeveledListArray& operator=(const CLeveledListArray& other);
+    CLeveledListArray(CLeveledListArray&&) = default;
+    CLeveledListArray& operator=(CLeveledListArray&&) = default;
+
     void Add(std::unique_ptr<CLeveledList> list);
     std::int32_t GetCount() const;
     CLeveledList* GetAt(std::int32_t index) const;
@@ -28,6 +35,6 @@ private:
     std::vector<std::unique_ptr<CLeveledList>> m_lists;
     // The first list of each name and kind. Lists are only appended, so the
     // first match never changes once it exists.
-    mutable FirstListIndex m_first;
+    mutable quenbrook::FirstListIndex m_first;
     mutable bool m_indexed = false;
 };

@@ -1,4 +1,6 @@
-#include "ListDetails.h"
+#include "lists/ListDetails.h"
+
+namespace quenbrook {
 
 std::string ListDetailsText(const CLeveledList& list)
 {
@@ -20,3 +22,5 @@ std::string ListDetailsText(const CLeveledList& list)
     }
     return text;
 }
+
+} // namespace quenbrook

@@ -1,6 +1,6 @@
-#include "CodePage.h"
+#include "platform/CodePage.h"
 
-#include "Windows1252.h"
+#include "platform/Windows1252.h"
 
 namespace quenbrook {
 

@@ -1,9 +1,21 @@
-#include "ContainingFolder.h"
+#include "platform/ContainingFolder.h"
 
-#include "UniqueFd.h"
+#include "platform/FileHandle.h"
 
 #include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
+
+namespace quenbrook {
+
+namespace {
+
+int Fd(const FileHandle& file)
+{
+    return static_cast<int>(file.native());
+}
+
+} // namespace
 
 std::string FolderOf(const std::string& path)
 {
@@ -13,7 +25,9 @@ std::string FolderOf(const std::string& path)
 
 void SyncFolderOf(const std::string& path)
 {
-    UniqueFd dir(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileHandle dir(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir)
-        ::fsync(dir.Get());
+        ::fsync(Fd(dir));
 }
+
+} // namespace quenbrook

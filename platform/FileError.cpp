@@ -1,8 +1,10 @@
-#include "FileError.h"
+#include "platform/FileError.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+
+namespace quenbrook {
 
 namespace {
 
@@ -84,3 +86,5 @@ std::string FullPath(const std::string& path)
             out /= part;
     return out.string();
 }
+
+} // namespace quenbrook

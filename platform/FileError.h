@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace quenbrook {
+
 // A failed file operation: its cause and the full path of the file concerned.
 // what() is the text shown to the user.
 class FileError : public std::runtime_error
@@ -50,3 +52,5 @@ private:
 // system looks it up ("link/../x.esp" is beside the link's target, not beside
 // the link).
 std::string FullPath(const std::string& path);
+
+} // namespace quenbrook

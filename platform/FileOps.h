@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace quenbrook {
+
 // The two small file operations of the window besides reading and writing
 // plugins. Both raise FileError with the full path and the real cause.
 
@@ -12,3 +14,5 @@ void CreateEmptyFile(const std::string& path);
 // it was: the first byte is read and written back in place. A file without any
 // byte gets the new time without anything being written.
 void TouchFile(const std::string& path);
+
+} // namespace quenbrook

@@ -1,6 +1,8 @@
-#include "FileSizeLimit.h"
+#include "platform/FileSizeLimit.h"
 
 #include <csignal>
+
+namespace quenbrook {
 
 void ReportFileSizeLimitAsDiskFull()
 {
@@ -8,3 +10,5 @@ void ReportFileSizeLimitAsDiskFull()
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
+
+} // namespace quenbrook

@@ -1,9 +1,9 @@
-#include "InPlaceWrite.h"
+#include "platform/InPlaceWrite.h"
 
-#include "ContainingFolder.h"
-#include "FileError.h"
-#include "FileLock.h"
-#include "FileOwnership.h"
+#include "platform/ContainingFolder.h"
+#include "platform/FileError.h"
+#include "platform/FileLock.h"
+#include "platform/FileOwnership.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,12 +15,25 @@
 #include <string_view>
 #include <utility>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+namespace quenbrook {
+
 namespace fs = std::filesystem;
 
+struct InPlaceWrite::Old
+{
+    struct stat st {};
+};
+
 namespace {
+
+int Fd(const FileHandle& file)
+{
+    return static_cast<int>(file.native());
+}
 
 // The copy: this line, the fields, then the old bytes.
 constexpr std::string_view kMagic = "Quenbrook: the old bytes of a file rewritten in place\n";
@@ -163,15 +176,20 @@ void RemoveCopy(const std::string& path, int copy)
 
 } // namespace
 
-InPlaceWrite::InPlaceWrite(UniqueFd file, const struct stat& old, std::string target, std::string fullPath,
-                           bool created)
+InPlaceWrite::InPlaceWrite(FileHandle file, std::string target, std::string fullPath, bool created)
     : m_file(std::move(file)),
-      m_old(old),
+      m_old(std::make_unique<Old>()),
       m_target(std::move(target)),
       m_fullPath(std::move(fullPath)),
-      m_created(created),
-      m_copyPath(CopyPathFor(m_target, old.st_ino))
+      m_created(created)
 {
+    if (::fstat(Fd(m_file), &m_old->st) != 0) {
+        const int error = errno;
+        if (m_created)
+            ::unlink(m_target.c_str());
+        throw FileError::FromErrno(error, m_fullPath);
+    }
+    m_copyPath = CopyPathFor(m_target, m_old->st.st_ino);
     try {
         MakeCopy();
     } catch (...) {
@@ -196,26 +214,26 @@ void InPlaceWrite::MakeCopy()
         throw FileError(FileError::Cause::Other, m_fullPath, m_copyPath + " is in the way");
     if (!m_copy)
         check(errno);
-    ::flock(m_copy.Get(), LOCK_EX | LOCK_NB);
+    ::flock(Fd(m_copy), LOCK_EX | LOCK_NB);
 
     std::uint8_t header[kHeaderSize] = {};
-    const CopyFields fields = FieldsOf(m_old);
+    const CopyFields fields = FieldsOf(m_old->st);
     std::memcpy(header, kMagic.data(), kMagic.size());
     std::memcpy(header + kFieldsAt, &fields, sizeof fields);
-    check(WriteAll(m_copy.Get(), header, kHeaderSize, 0));
-    const auto size = static_cast<std::uint64_t>(m_old.st_size);
-    check(CopyBytes(m_file.Get(), 0, m_copy.Get(), kHeaderSize, size));
+    check(WriteAll(Fd(m_copy), header, kHeaderSize, 0));
+    const auto size = static_cast<std::uint64_t>(m_old->st.st_size);
+    check(CopyBytes(Fd(m_file), 0, Fd(m_copy), kHeaderSize, size));
     std::uint8_t beyond = 0;
-    if (ReadAll(m_file.Get(), &beyond, 1, size) != 0)
+    if (ReadAll(Fd(m_file), &beyond, 1, size) != 0)
         check(kSourceEnded);
     // As readable as the file itself, and by the same people.
-    CopyOwnerAndGroup(m_copy.Get(), m_old);
-    ::fchmod(m_copy.Get(), m_old.st_mode & 0777);
-    check(::fsync(m_copy.Get()) == 0 ? 0 : errno);
+    CopyOwnerAndGroup(m_copy, m_file);
+    ::fchmod(Fd(m_copy), m_old->st.st_mode & 0777);
+    check(::fsync(Fd(m_copy)) == 0 ? 0 : errno);
     // Only a complete copy on disk may be put back: the mark comes after the flush.
     const std::uint64_t ready = 1;
-    check(WriteAll(m_copy.Get(), reinterpret_cast<const std::uint8_t*>(&ready), sizeof ready, kReadyAt));
-    check(::fsync(m_copy.Get()) == 0 ? 0 : errno);
+    check(WriteAll(Fd(m_copy), reinterpret_cast<const std::uint8_t*>(&ready), sizeof ready, kReadyAt));
+    check(::fsync(Fd(m_copy)) == 0 ? 0 : errno);
     SyncFolderOf(m_copyPath);
 }
 
@@ -226,16 +244,16 @@ InPlaceWrite::~InPlaceWrite()
 
 void InPlaceWrite::WriteAt(std::uint64_t position, std::span<const std::uint8_t> bytes)
 {
-    if (int error = WriteAll(m_file.Get(), bytes.data(), bytes.size(), position))
+    if (int error = WriteAll(Fd(m_file), bytes.data(), bytes.size(), position))
         throw FileError::FromErrno(error, m_fullPath);
 }
 
 void InPlaceWrite::Commit(std::uint64_t size)
 {
-    if (::ftruncate(m_file.Get(), static_cast<off_t>(size)) != 0 || ::fsync(m_file.Get()) != 0)
+    if (::ftruncate(Fd(m_file), static_cast<off_t>(size)) != 0 || ::fsync(Fd(m_file)) != 0)
         throw FileError::FromErrno(errno, m_fullPath);
     m_done = true;
-    RemoveCopy(m_copyPath, m_copy.Get());
+    RemoveCopy(m_copyPath, Fd(m_copy));
     m_copy.Reset();
 }
 
@@ -247,13 +265,14 @@ bool InPlaceWrite::Restore() noexcept
     if (m_created) {
         // There was no file: there is none again.
         struct stat named {};
-        if (::lstat(m_target.c_str(), &named) == 0 && named.st_ino == m_old.st_ino && named.st_dev == m_old.st_dev)
+        if (::lstat(m_target.c_str(), &named) == 0 && named.st_ino == m_old->st.st_ino &&
+            named.st_dev == m_old->st.st_dev)
             ::unlink(m_target.c_str());
-    } else if (PutBack(m_file.Get(), m_copy.Get(), FieldsOf(m_old)) != 0) {
+    } else if (PutBack(Fd(m_file), Fd(m_copy), FieldsOf(m_old->st)) != 0) {
         m_copy.Reset();
         return false;
     }
-    RemoveCopy(m_copyPath, m_copy.Get());
+    RemoveCopy(m_copyPath, Fd(m_copy));
     m_copy.Reset();
     return true;
 }
@@ -265,36 +284,38 @@ void RestoreInterruptedWrite(const std::string& path, const std::string& fullPat
     if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return;
     const std::string copyPath = CopyPathFor(target, st.st_ino);
-    UniqueFd copy(::open(copyPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    FileHandle copy(::open(copyPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
     if (!copy)
         return;
     struct stat held {};
     std::optional<CopyFields> fields;
-    if (::fstat(copy.Get(), &held) != 0 || !S_ISREG(held.st_mode) ||
-        !(fields = ReadFields(copy.Get(), static_cast<std::uint64_t>(st.st_ino))) ||
-        !FileIsOlderThanCopy(target, copy.Get()))
+    if (::fstat(Fd(copy), &held) != 0 || !S_ISREG(held.st_mode) ||
+        !(fields = ReadFields(Fd(copy), static_cast<std::uint64_t>(st.st_ino))) ||
+        !FileIsOlderThanCopy(target, Fd(copy)))
         return;
     // A live writer keeps it locked, and the file too: the file's lock refuses.
-    if (::flock(copy.Get(), LOCK_EX | LOCK_NB) != 0)
+    if (::flock(Fd(copy), LOCK_EX | LOCK_NB) != 0)
         return;
     // Anyone else's copy could put bytes of their choosing into the file.
     const bool trusted = held.st_nlink == 1 && (held.st_uid == ::geteuid() || held.st_uid == st.st_uid);
     if (!fields->ready) {
         // Begun but never completed: the file itself was not touched yet.
         if (trusted)
-            RemoveCopy(copyPath, copy.Get());
+            RemoveCopy(copyPath, Fd(copy));
         return;
     }
     const FileError kept(FileError::Cause::WriteInterrupted, fullPath, copyPath);
     if (!trusted || static_cast<std::uint64_t>(held.st_size) != kHeaderSize + fields->size)
         throw kept;
-    UniqueFd file(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    FileHandle file(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat now {};
-    if (!file || ::fstat(file.Get(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)
+    if (!file || ::fstat(Fd(file), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)
         throw kept;
-    if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0)
+    if (::flock(Fd(file), LOCK_EX | LOCK_NB) != 0)
         throw FileError(FileError::Cause::SharingViolation, fullPath);
-    if (PutBack(file.Get(), copy.Get(), *fields) != 0)
+    if (PutBack(Fd(file), Fd(copy), *fields) != 0)
         throw kept;
-    RemoveCopy(copyPath, copy.Get());
+    RemoveCopy(copyPath, Fd(copy));
 }
+
+} // namespace quenbrook

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "UniqueFd.h"
+#include "platform/FileHandle.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
-#include <sys/stat.h>
+
+namespace quenbrook {
 
 // Rewrites a file in place, for a file that a rename cannot replace as a
 // whole: one with other names (hard links), a mount point, one in a folder
@@ -22,10 +24,10 @@
 class InPlaceWrite
 {
 public:
-    // `file` is open for reading and writing and is as `old` describes it.
-    // `created`: the file was made empty for this write, and a failed write
-    // removes it again.
-    InPlaceWrite(UniqueFd file, const struct stat& old, std::string target, std::string fullPath, bool created);
+    // `file` is the target open for reading and writing, as it is before the
+    // write. `created`: the file was made empty for this write, and a failed
+    // write removes it again.
+    InPlaceWrite(FileHandle file, std::string target, std::string fullPath, bool created);
     // Puts the old bytes back unless committed.
     ~InPlaceWrite();
     InPlaceWrite(const InPlaceWrite&) = delete;
@@ -39,19 +41,21 @@ public:
     // the copy stays (the next RestoreInterruptedWrite tries again).
     bool Restore() noexcept;
 
-    int fd() const { return m_file.Get(); }
+    const FileHandle& file() const { return m_file; }
     const std::string& copyPath() const { return m_copyPath; }
 
 private:
     void MakeCopy();
 
-    UniqueFd m_file;
-    struct stat m_old {};
+    struct Old;  // the file as it was before the write
+
+    FileHandle m_file;
+    std::unique_ptr<Old> m_old;
     std::string m_target;
     std::string m_fullPath;
     bool m_created;
     std::string m_copyPath;
-    UniqueFd m_copy;
+    FileHandle m_copy;
     bool m_done = false;  // committed or put back
 };
 
@@ -62,3 +66,5 @@ private:
 // when a copy is there but this user cannot put it back (no right to write the
 // file, or a copy made by someone who is neither this user nor the file's owner).
 void RestoreInterruptedWrite(const std::string& path, const std::string& fullPath);
+
+} // namespace quenbrook

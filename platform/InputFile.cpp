@@ -1,43 +1,51 @@
-#include "InputFile.h"
+#include "platform/InputFile.h"
 
-#include "FileError.h"
-#include "FileLock.h"
-#include "InPlaceWrite.h"
+#include "platform/FileError.h"
+#include "platform/FileLock.h"
+#include "platform/InPlaceWrite.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-UniqueFd OpenRegularFile(const std::string& path, const std::string& fullPath, struct stat& st)
+namespace quenbrook {
+
+namespace {
+
+FileHandle OpenRestored(const std::string& path, const std::string& fullPath)
 {
-    // Non-blocking so that a FIFO given by mistake fails instead of hanging.
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd)
-        throw FileError::FromErrno(errno, fullPath);
-    if (::fstat(fd.Get(), &st) != 0)
-        throw FileError::FromErrno(errno, fullPath);
-    if (S_ISDIR(st.st_mode))
-        throw FileError(FileError::Cause::IsDirectory, fullPath);
-    if (!S_ISREG(st.st_mode))
-        throw FileError(FileError::Cause::NotRegularFile, fullPath);
-    return fd;
+    // A write in place that stopped half-way is undone before anyone reads.
+    RestoreInterruptedWrite(path, fullPath);
+    return OpenForReading(path, fullPath);
 }
 
-InputFile::InputFile(const std::string& path) : m_fullPath(FullPath(path))
+} // namespace
+
+InputFile::InputFile(const std::string& path) : InputFile(path, nullptr) {}
+
+InputFile::InputFile(const std::string& path, const FileLock* held)
+    : m_fullPath(FullPath(path)), m_file(OpenRestored(path, m_fullPath)), m_identity(IdentityOf(m_file))
 {
-    RestoreInterruptedWrite(path, m_fullPath);
-    struct stat st {};
-    m_fd = OpenRegularFile(path, m_fullPath, st);
-    LockForReading(m_fd.Get(), st, m_fullPath);
-    m_size = static_cast<std::uint64_t>(st.st_size);
+    // The caller's own lock covers the file; a lock of this handle's would conflict with it.
+    if (held && m_identity.SameFile(held->identity()))
+        return;
+    if (!TryLock(m_file, LockMode::Shared))
+        throw FileError(FileError::Cause::SharingViolation, m_fullPath);
 }
 
-std::size_t InputFile::Read(std::span<std::uint8_t> buffer)
+InputFile::InputFile(const FileLock& lock) : m_fullPath(lock.path())
+{
+    if (!lock.m_file)
+        throw FileError(FileError::Cause::NotFound, m_fullPath);
+    m_file = Duplicate(lock.m_file, m_fullPath);
+    m_identity = IdentityOf(m_file);
+}
+
+std::size_t InputFile::ReadSome(std::uint8_t* into, std::size_t count, std::uint64_t at) const
 {
     std::size_t filled = 0;
-    while (filled < buffer.size()) {
-        ssize_t got = ::read(m_fd.Get(), buffer.data() + filled, buffer.size() - filled);
+    while (filled < count) {
+        ssize_t got =
+            ::pread(static_cast<int>(m_file.native()), into + filled, count - filled, static_cast<off_t>(at + filled));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -46,34 +54,26 @@ std::size_t InputFile::Read(std::span<std::uint8_t> buffer)
         if (got == 0)
             break;
         filled += static_cast<std::size_t>(got);
-        m_done += static_cast<std::uint64_t>(got);
     }
+    return filled;
+}
+
+std::size_t InputFile::Read(std::span<std::uint8_t> buffer)
+{
+    const std::size_t filled = ReadSome(buffer.data(), buffer.size(), m_done);
+    m_done += filled;
     // What was read must be the file as it was when opened, neither cut nor grown.
-    if (m_done > m_size || (filled < buffer.size() && m_done != m_size))
+    if (m_done > size() || (filled < buffer.size() && m_done != size()))
         throw FileError(FileError::Cause::Changed, m_fullPath);
     return filled;
 }
 
 void InputFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer, bool toEnd) const
 {
-    std::size_t filled = 0;
-    auto readAt = [&](std::uint8_t* into, std::size_t count, std::uint64_t at) {
-        for (;;) {
-            ssize_t got = ::pread(m_fd.Get(), into, count, static_cast<off_t>(at));
-            if (got >= 0)
-                return static_cast<std::size_t>(got);
-            if (errno != EINTR)
-                throw FileError::FromErrno(errno, m_fullPath);
-        }
-    };
-    while (filled < buffer.size()) {
-        std::size_t got = readAt(buffer.data() + filled, buffer.size() - filled, offset + filled);
-        if (got == 0)
-            throw FileError(FileError::Cause::Changed, m_fullPath);
-        filled += got;
-    }
+    if (ReadSome(buffer.data(), buffer.size(), offset) < buffer.size())
+        throw FileError(FileError::Cause::Changed, m_fullPath);
     std::uint8_t beyond = 0;
-    if (toEnd && readAt(&beyond, 1, offset + filled) != 0)
+    if (toEnd && ReadSome(&beyond, 1, offset + buffer.size()) != 0)
         throw FileError(FileError::Cause::Changed, m_fullPath);
 }
 
@@ -87,3 +87,6 @@ FileBytes ReadWholeFile(const std::string& path)
     bytes.size = file.Read({bytes.data.get(), bytes.size + 1});
     return bytes;
 }
+
+} // namespace quenbrook
+

@@ -1,13 +1,17 @@
 #pragma once
 
-#include "UniqueFd.h"
+#include "platform/FileHandle.h"
+#include "platform/FileIdentity.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
-#include <sys/stat.h>
+
+namespace quenbrook {
+
+class FileLock;
 
 // A regular file opened for reading. Every failure raises FileError with the
 // file's full path: it cannot be opened, is not a regular file, another process
@@ -15,12 +19,22 @@
 class InputFile
 {
 public:
+    // Takes a shared lock of its own, so that no other process of this program
+    // writes the file while it is open.
     explicit InputFile(const std::string& path);
+    // As above; but when `path` is the file that `held`, a lock of the caller's,
+    // holds, it is read under that lock instead of being refused by it.
+    InputFile(const std::string& path, const FileLock* held);
+    // The file that `lock` holds, read under it.
+    explicit InputFile(const FileLock& lock);
 
-    std::uint64_t size() const { return m_size; }
+    std::uint64_t size() const { return m_identity.size(); }
     const std::string& path() const { return m_fullPath; }
+    // The file as it was when opened.
+    const FileIdentity& identity() const { return m_identity; }
 
-    // Fills as much of `buffer` as the file still holds; 0 at its end.
+    // Fills as much of `buffer` as the file still holds, going on from the
+    // previous Read; 0 at its end.
     std::size_t Read(std::span<std::uint8_t> buffer);
     // Fills `buffer` from `offset`, which with the buffer must lie inside size();
     // with `toEnd` they reach its end. Raises Changed when the file holds other
@@ -28,15 +42,14 @@ public:
     void ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer, bool toEnd) const;
 
 private:
+    // Up to `count` bytes at `at`; fewer only at the end of the file.
+    std::size_t ReadSome(std::uint8_t* into, std::size_t count, std::uint64_t at) const;
+
     std::string m_fullPath;
-    UniqueFd m_fd;
-    std::uint64_t m_size = 0;
+    FileHandle m_file;
+    FileIdentity m_identity;
     std::uint64_t m_done = 0;
 };
-
-// Opens a regular file for reading, without waiting on a FIFO; raises FileError
-// naming `fullPath` for anything else. `st` receives its status.
-UniqueFd OpenRegularFile(const std::string& path, const std::string& fullPath, struct stat& st);
 
 // The whole content of one file, read in one go.
 struct FileBytes
@@ -48,3 +61,5 @@ struct FileBytes
 };
 
 FileBytes ReadWholeFile(const std::string& path);
+
+} // namespace quenbrook

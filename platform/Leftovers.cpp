@@ -1,7 +1,7 @@
-#include "Leftovers.h"
+#include "platform/Leftovers.h"
 
-#include "ContainingFolder.h"
-#include "UniqueFd.h"
+#include "platform/ContainingFolder.h"
+#include "platform/FileHandle.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,9 +13,16 @@
 #include <unistd.h>
 #include <vector>
 
+namespace quenbrook {
+
 namespace fs = std::filesystem;
 
 namespace {
+
+int Fd(const FileHandle& file)
+{
+    return static_cast<int>(file.native());
+}
 
 constexpr std::string_view kMark = "quenbrook-";
 constexpr std::string_view kSuffix = ".tmp";
@@ -80,14 +87,16 @@ void RemoveLeftovers(const std::string& target, std::span<const std::uint8_t> fi
         if (!IsNewFileName(it->path().filename().string(), prefix))
             continue;
         const std::string path = it->path().string();
-        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+        FileHandle fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
         struct stat held {}, named {};
-        if (!fd || ::fstat(fd.Get(), &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != ::geteuid() ||
-            ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 ||
-            !StartsAs(fd.Get(), firstBytes, static_cast<std::uint64_t>(held.st_size)))
+        if (!fd || ::fstat(Fd(fd), &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != ::geteuid() ||
+            ::flock(Fd(fd), LOCK_EX | LOCK_NB) != 0 ||
+            !StartsAs(Fd(fd), firstBytes, static_cast<std::uint64_t>(held.st_size)))
             continue;
         // Still the file examined, not one put at its name meanwhile.
         if (::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
             ::unlink(path.c_str());
     }
 }
+
+} // namespace quenbrook

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace quenbrook {
+
 // The new file that a replacing write makes beside the file NAME it replaces is
 // ".NAME.quenbrook-XXXXXX.tmp". A writer killed half-way leaves it behind; the
 // next write removes it, and nothing that is not certainly such a file.
@@ -22,3 +24,5 @@ bool NewFileNameFits(const std::string& target);
 // `firstBytes` do: the start of the file being written now, since every file
 // this program writes starts alike. Best effort: anything else stays.
 void RemoveLeftovers(const std::string& target, std::span<const std::uint8_t> firstBytes);
+
+} // namespace quenbrook

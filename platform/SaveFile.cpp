@@ -1,9 +1,11 @@
-#include "SaveFile.h"
+#include "platform/SaveFile.h"
 
-#include "ContainingFolder.h"
-#include "FileError.h"
-#include "FileOwnership.h"
-#include "Leftovers.h"
+#include "platform/ContainingFolder.h"
+#include "platform/FileError.h"
+#include "platform/FileLock.h"
+#include "platform/FileOwnership.h"
+#include "platform/InPlaceWrite.h"
+#include "platform/Leftovers.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +15,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace quenbrook {
+
+struct SaveFile::Old
+{
+    struct stat st {};
+};
+
 namespace {
+
+int Fd(const FileHandle& file)
+{
+    return static_cast<int>(file.native());
+}
 
 mode_t CurrentUmask()
 {
@@ -53,25 +67,23 @@ bool RenameCannotReplace(const std::string& target, const struct stat& st)
 
 } // namespace
 
-SaveFile::SaveFile(const std::string& path)
-    : m_fullPath(FullPath(path)),
-      m_lock(path, FileLock::Mode::Exclusive, FileLock::Missing::Allow),
-      m_target(m_lock.target())
+SaveFile::SaveFile(FileLock& lock)
+    : m_lock(lock), m_fullPath(lock.path()), m_target(lock.target()), m_old(std::make_unique<Old>())
 {
     CheckUnchanged();
-    m_replacing = m_lock.identity().exists;
-    if (m_replacing && ::stat(m_target.c_str(), &m_old) != 0)
+    m_replacing = m_lock.identity().exists();
+    if (m_replacing && ::stat(m_target.c_str(), &m_old->st) != 0)
         throw FileError::FromErrno(errno, m_fullPath);
     // A rename would replace a read-only file too; refuse as an open for writing would.
     if (m_replacing && ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
         throw FileError::FromErrno(errno, m_fullPath);
-    if (m_replacing ? RenameCannotReplace(m_target, m_old) : !NewFileNameFits(m_target))
+    if (m_replacing ? RenameCannotReplace(m_target, m_old->st) : !NewFileNameFits(m_target))
         StartInPlace(!m_replacing);
 }
 
 void SaveFile::StartInPlace(bool created)
 {
-    UniqueFd file;
+    FileHandle file;
     if (created) {
         // Made empty, exclusively: one that someone else made meanwhile stays theirs.
         file.Reset(::open(m_target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0666));
@@ -82,11 +94,9 @@ void SaveFile::StartInPlace(bool created)
     }
     if (!file)
         throw FileError::FromErrno(errno, m_fullPath);
-    if (::fstat(file.Get(), &m_old) != 0)
-        throw FileError::FromErrno(errno, m_fullPath);
-    if (!created && !(IdentityOf(m_old) == m_lock.identity()))
+    if (!created && !(IdentityOf(file) == m_lock.identity()))
         throw FileError(FileError::Cause::SharingViolation, m_fullPath);
-    m_inPlace = std::make_unique<InPlaceWrite>(std::move(file), m_old, m_target, m_fullPath, created);
+    m_inPlace = std::make_unique<InPlaceWrite>(std::move(file), m_target, m_fullPath, created);
 }
 
 void SaveFile::CreateNewFile(std::span<const std::uint8_t> firstBytes)
@@ -100,22 +110,22 @@ void SaveFile::CreateNewFile(std::span<const std::uint8_t> firstBytes)
     if (fd < 0)
         // The missing piece is the master's folder, which the user knows as the master's path.
         throw FileError::FromErrno(errno, m_fullPath);
-    m_fd.Reset(fd);
+    m_file.Reset(fd);
     m_temp = name;
     // Marks the new file as in use, so that no other writer takes it for a leftover.
-    ::flock(m_fd.Get(), LOCK_EX | LOCK_NB);
+    TryLock(m_file, LockMode::Exclusive);
 
     if (m_replacing)
-        CopyOwnerAndGroup(m_fd.Get(), m_old);
-    mode_t mode = m_replacing ? (m_old.st_mode & 07777) : (0666 & ~CurrentUmask());
-    if (::fchmod(m_fd.Get(), mode) != 0)
+        CopyOwnerAndGroup(m_file, m_lock.m_file);
+    mode_t mode = m_replacing ? (m_old->st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    if (::fchmod(fd, mode) != 0)
         Fail(errno);
 }
 
 SaveFile::~SaveFile()
 {
     if (!m_temp.empty()) {
-        m_fd.Reset();
+        m_file.Reset();
         ::unlink(m_temp.c_str());
     }
 }
@@ -127,7 +137,7 @@ void SaveFile::Fail(int error)
 
 void SaveFile::Fail(const FileError& error)
 {
-    m_fd.Reset();
+    m_file.Reset();
     if (!m_temp.empty())
         ::unlink(m_temp.c_str());
     m_temp.clear();
@@ -142,7 +152,7 @@ void SaveFile::CheckUnchanged()
     FileIdentity now = CurrentIdentity(m_target);
     if (locked == now)
         return;
-    if (locked.exists && !now.exists)
+    if (locked.exists() && !now.exists())
         Fail(FileError(FileError::Cause::NotFound, m_fullPath));
     Fail(FileError(FileError::Cause::SharingViolation, m_fullPath));
 }
@@ -181,13 +191,13 @@ void SaveFile::Flush()
         m_pending.clear();
         return;
     }
-    if (!m_fd)
+    if (!m_file)
         CreateNewFile(m_pendingAt == 0 ? std::span<const std::uint8_t>(m_pending) : std::span<const std::uint8_t>());
     const std::uint8_t* bytes = m_pending.data();
     std::size_t size = m_pending.size();
     std::uint64_t position = m_pendingAt;
     while (size > 0) {
-        ssize_t put = ::pwrite(m_fd.Get(), bytes, size, static_cast<off_t>(position));
+        ssize_t put = ::pwrite(Fd(m_file), bytes, size, static_cast<off_t>(position));
         if (put < 0) {
             if (errno == EINTR)
                 continue;
@@ -220,29 +230,31 @@ void SaveFile::CommitInPlace()
         Fail(e);
     }
     if (m_replacing) {
-        RenewIdentity(m_lock);
+        // The same file, locked all along; only its content is new.
+        m_lock.m_identity = IdentityOf(m_lock.m_file);
     } else {
         // The lock on the absence becomes a lock on the file made.
-        UniqueFd locked(::dup(m_inPlace->fd()));
+        FileHandle locked(::fcntl(Fd(m_inPlace->file()), F_DUPFD_CLOEXEC, 0));
         if (locked)
-            ::flock(locked.Get(), LOCK_EX | LOCK_NB);
-        MoveLockTo(m_lock, std::move(locked));
+            TryLock(locked, LockMode::Exclusive);
+        m_lock.m_identity = IdentityOf(locked);
+        m_lock.m_file = std::move(locked);
     }
     m_inPlace.reset();
 }
 
 void SaveFile::CommitByRename()
 {
-    if (!m_fd)
+    if (!m_file)
         CreateNewFile({});
-    if (::fsync(m_fd.Get()) != 0)
+    if (::fsync(Fd(m_file)) != 0)
         Fail(errno);
     // The new file stays locked through the rename: it becomes the lock on the
     // file replaced, so no other writer comes between this write and what follows.
-    UniqueFd locked(::dup(m_fd.Get()));
+    FileHandle locked(::fcntl(Fd(m_file), F_DUPFD_CLOEXEC, 0));
     if (!locked)
         Fail(errno);
-    if (int error = m_fd.Close())
+    if (int error = m_file.Close())
         Fail(error);
     CheckUnchanged();
     if (m_replacing) {
@@ -259,7 +271,10 @@ void SaveFile::CommitByRename()
             Fail(errno);
     }
     m_temp.clear();
-    MoveLockTo(m_lock, std::move(locked));
+    m_lock.m_identity = IdentityOf(locked);
+    m_lock.m_file = std::move(locked);
     // Without this the rename itself may not survive a crash.
     SyncFolderOf(m_target);
 }
+
+} // namespace quenbrook

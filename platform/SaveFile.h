@@ -1,17 +1,19 @@
 #pragma once
 
-#include "FileLock.h"
-#include "InPlaceWrite.h"
-#include "UniqueFd.h"
+#include "platform/FileHandle.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
+namespace quenbrook {
+
 class FileError;
+class FileLock;
+class InPlaceWrite;
 
 // Replaces a file whole. Until Commit(), and whenever a step fails, the old
 // file stays as it was. Every failure raises FileError naming the file.
@@ -28,14 +30,15 @@ class FileError;
 // instead, with a copy of its old bytes kept until the new ones are on disk
 // (see InPlaceWrite).
 //
-// The file is locked exclusively (see FileLock) from the start to the end, and
-// is replaced only if it is still the file that was locked: a file that another
-// process replaced, changed or removed meanwhile, or made where there was none,
-// is left alone.
+// The file is the one the caller's exclusive lock holds (see FileLock), and is
+// replaced only if it is still the file that was locked: a file that another
+// program replaced, changed or removed meanwhile, or made where there was none,
+// is left alone. Commit() passes the lock to the file written.
 class SaveFile
 {
 public:
-    explicit SaveFile(const std::string& path);
+    // `lock` must outlive the SaveFile.
+    explicit SaveFile(FileLock& lock);
     ~SaveFile();
     SaveFile(const SaveFile&) = delete;
     SaveFile& operator=(const SaveFile&) = delete;
@@ -58,14 +61,16 @@ private:
     // Raises unless the target is still the file that was locked.
     void CheckUnchanged();
 
+    struct Old;  // the file replaced, when there is one
+
+    FileLock& m_lock;
     std::string m_fullPath;  // for messages
-    FileLock m_lock;
     std::string m_target;    // the file replaced: a link's target, not the link
     bool m_replacing = false;
-    struct stat m_old {};    // the file replaced, when there is one
+    std::unique_ptr<Old> m_old;
     std::unique_ptr<InPlaceWrite> m_inPlace;
     std::string m_temp;
-    UniqueFd m_fd;
+    FileHandle m_file;
     std::uint64_t m_position = 0;
     std::uint64_t m_end = 0;  // the end of the bytes written
     // Written bytes not yet handed to the system, and where they go.
@@ -73,3 +78,5 @@ private:
     std::vector<std::uint8_t> m_pending;
     std::uint64_t m_pendingAt = 0;
 };
+
+} // namespace quenbrook

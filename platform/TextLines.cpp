@@ -1,6 +1,8 @@
-#include "TextLines.h"
+#include "platform/TextLines.h"
 
-#include "InputFile.h"
+#include "platform/InputFile.h"
+
+namespace quenbrook {
 
 std::vector<std::string> SplitTextLines(std::string_view text)
 {
@@ -24,3 +26,5 @@ std::vector<std::string> ReadTextLines(const std::string& path)
     FileBytes file = ReadWholeFile(path);
     return SplitTextLines({reinterpret_cast<const char*>(file.data.get()), file.size});
 }
+
+} // namespace quenbrook

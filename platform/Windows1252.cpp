@@ -1,4 +1,6 @@
-#include "Windows1252.h"
+#include "platform/Windows1252.h"
+
+namespace quenbrook {
 
 namespace {
 
@@ -85,3 +87,5 @@ bool IsValidUtf8(std::string_view text)
     }
     return true;
 }
+
+} // namespace quenbrook

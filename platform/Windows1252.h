@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace quenbrook {
+
 // Texts of the game's files are 8-bit Windows-1252; file names on Linux are UTF-8.
 
 // The UTF-8 spelling of Windows-1252 text. The five bytes the code page leaves
@@ -16,3 +18,5 @@ bool IsValidUtf8(std::string_view text);
 
 // Appends one code point as UTF-8; a surrogate or a value past U+10FFFF becomes U+FFFD.
 void AppendUtf8(std::string& out, char32_t codePoint);
+
+} // namespace quenbrook

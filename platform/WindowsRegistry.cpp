@@ -1,17 +1,18 @@
 #ifdef _WIN32
 
-#include "GameSearch.h"
+#include "platform/WindowsRegistry.h"
 
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <algorithm>
-#include <filesystem>
 
-namespace {
+namespace quenbrook {
 
-RegistryRead ReadValue(const std::string& key, const std::string& value, bool wow32)
+RegistryRead ReadRegistryValue(const std::string& key, const std::string& value, bool wow32)
 {
     RegistryRead got;
     HKEY handle = nullptr;
@@ -60,20 +61,6 @@ RegistryRead ReadValue(const std::string& key, const std::string& value, bool wo
     return got;
 }
 
-} // namespace
-
-GameSearch FindGameInRegistry()
-{
-    GameSearch search;
-    auto toFolder = [](const std::string& path, std::string& why) -> std::optional<std::string> {
-        std::error_code ec;
-        if (std::filesystem::is_directory(path, ec))
-            return path;
-        why = path + " is not a folder";
-        return std::nullopt;
-    };
-    SearchRegistry(ReadValue, toFolder, "registry", search);
-    return search;
-}
+} // namespace quenbrook
 
 #endif

@@ -1,8 +1,10 @@
-#include "WineRegistry.h"
+#include "platform/WineRegistry.h"
 
-#include "Windows1252.h"
+#include "platform/Windows1252.h"
 
 #include <cctype>
+
+namespace quenbrook {
 
 namespace {
 
@@ -198,3 +200,24 @@ std::optional<RegistryKey> FindWineKey(std::span<const std::string> lines, std::
     }
     return key;
 }
+
+RegistryRead ReadWineValue(std::span<const std::string> lines, const std::string& key, const std::string& value,
+                           bool wow32)
+{
+    RegistryRead got;
+    std::optional<RegistryKey> found = FindWineKey(lines, wow32 ? Wow6432Key(key) : key);
+    if (!found)
+        return got;
+    const RegistryValue* v = found->Find(value);
+    if (!v) {
+        got.result = RegistryRead::Result::NoValue;
+    } else if (v->kind == RegistryValue::Kind::Other) {
+        got.result = RegistryRead::Result::NotText;
+    } else {
+        got.result = RegistryRead::Result::Text;
+        got.text = v->text;
+    }
+    return got;
+}
+
+} // namespace quenbrook

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "platform/Registry.h"
+
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+namespace quenbrook {
 
 // Reading Wine's registry files (system.reg of a prefix). These are pure
 // functions of the file's lines (see SplitTextLines), so that any text, however
@@ -39,3 +43,11 @@ std::optional<RegistryKey> FindWineKey(std::span<const std::string> lines, std::
 // (UTF-8) and the number of bytes used, its closing quote included; nothing when
 // the quote is not closed on this line.
 std::optional<std::pair<std::string, std::size_t>> DecodeWineString(std::string_view text, char closing);
+
+// A value of the key at `key` as the registry would give it from these lines,
+// in its 32-bit view (`wow32`: the key below Software\Wow6432Node) or its
+// 64-bit one. The text kinds are text.
+RegistryRead ReadWineValue(std::span<const std::string> lines, const std::string& key, const std::string& value,
+                           bool wow32);
+
+} // namespace quenbrook

@@ -1,8 +1,8 @@
-#include "ChunkedReader.h"
+#include "plugin/ChunkedReader.h"
 
-#include "InputFile.h"
-#include "ListScan.h"
-#include "WorkerThreads.h"
+#include "platform/InputFile.h"
+#include "plugin/ListScan.h"
+#include "plugin/WorkerThreads.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -12,10 +12,10 @@
 #include <mutex>
 #include <stdexcept>
 
+namespace quenbrook {
+
 namespace {
 
-// Below this much to read for each worker, starting one costs more than it saves.
-constexpr std::uint64_t kBytesPerWorker = std::uint64_t{8} << 20;
 // More than this outruns the one thread that scans what they read.
 constexpr unsigned kMostWorkers = 8;
 constexpr std::size_t kThreadedChunk = std::size_t{1} << 20;
@@ -47,11 +47,10 @@ struct Slot
     std::uint8_t* chunk() const { return bytes.get() + kCarryRoom; }
 };
 
-// A chunk to read into a slot; no file when opening it failed.
+// A chunk to read into a slot.
 struct Job
 {
     Slot* slot;
-    std::shared_ptr<const InputFile> file;
     std::uint64_t offset = 0;
 };
 
@@ -61,8 +60,8 @@ struct Job
 // so the jobs in flight never share a slot.
 struct ChunkedReader::Shared
 {
-    Shared(std::vector<std::string> paths, std::size_t chunkBytes, std::size_t slotCount, bool keepBuffers)
-        : paths(std::move(paths)), chunkBytes(chunkBytes), slots(slotCount), keepBuffers(keepBuffers)
+    Shared(InputFile file, std::size_t chunkBytes, std::size_t slotCount, bool keepBuffers)
+        : file(std::move(file)), chunkBytes(chunkBytes), slots(slotCount), keepBuffers(keepBuffers)
     {
         const std::size_t size = kCarryRoom + chunkBytes + kOverlap;
         for (Slot& slot : slots) {
@@ -73,7 +72,6 @@ struct ChunkedReader::Shared
                 slot.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
             }
         }
-        allIssued = this->paths.empty();
     }
 
     ~Shared()
@@ -106,37 +104,19 @@ struct ChunkedReader::Shared
         slot.last = false;
         slot.candidates.clear();
         slot.error = nullptr;
-        Job job{&slot, nullptr};
-        if (!open) {
-            try {
-                open = std::make_shared<const InputFile>(paths[file]);
-            } catch (...) {
-                slot.error = std::current_exception();
-                slot.last = true;
-                allIssued = true;
-                return job;
-            }
-            offset = 0;
-        }
-        job.file = open;
-        job.offset = offset;
-        slot.length = static_cast<std::size_t>(std::min<std::uint64_t>(chunkBytes, open->size() - offset));
+        Job job{&slot, offset};
+        slot.length = static_cast<std::size_t>(std::min<std::uint64_t>(chunkBytes, file.size() - offset));
         offset += slot.length;
-        slot.beyond = open->size() - offset;
+        slot.beyond = file.size() - offset;
         slot.overlap = static_cast<std::size_t>(std::min<std::uint64_t>(kOverlap, slot.beyond));
         slot.last = slot.beyond == 0;
-        if (slot.last) {
-            open.reset();
-            allIssued = ++file == paths.size();
-        }
+        allIssued = slot.last;
         return job;
     }
 
     // Without the lock: reads the chunk and finds the candidates that begin in it.
-    static void Run(const Job& job)
+    void Run(const Job& job) const
     {
-        if (!job.file)
-            return;
         Slot& slot = *job.slot;
         try {
             // Piece by piece, so that each is searched while it is still in the cache.
@@ -145,7 +125,7 @@ struct ChunkedReader::Shared
             std::size_t searched = 0;
             while (have < read) {
                 const std::size_t piece = std::min(kPiece, read - have);
-                job.file->ReadAt(job.offset + have, {slot.chunk() + have, piece}, slot.last && have + piece == read);
+                file.ReadAt(job.offset + have, {slot.chunk() + have, piece}, slot.last && have + piece == read);
                 have += piece;
                 if (have > kOverlap) {
                     const std::size_t until = std::min(slot.length, have - kOverlap);
@@ -222,7 +202,7 @@ struct ChunkedReader::Shared
         slotFree.notify_all();
     }
 
-    const std::vector<std::string> paths;
+    const InputFile file;
     const std::size_t chunkBytes;
     std::vector<Slot> slots;
     const bool keepBuffers;
@@ -234,30 +214,21 @@ struct ChunkedReader::Shared
     bool allIssued = false;
     std::uint64_t issued = 0;    // jobs handed out
     std::uint64_t released = 0;  // jobs scanned, their slots free again
-    // Where the next job reads: in paths[file], open once its first chunk is issued.
-    std::size_t file = 0;
-    std::shared_ptr<const InputFile> open;
-    std::uint64_t offset = 0;
-
-    // The scanning thread's own.
-    std::vector<std::size_t> windowCandidates;
-    std::vector<std::uint8_t> gathered;  // a large list record's bytes, and those after it
-    std::size_t nextFile = 0;
-    bool failed = false;
+    std::uint64_t offset = 0;    // where the next job reads
+    bool read = false;           // by the scanning thread, done or failed
 };
 
 thread_local std::vector<std::unique_ptr<std::uint8_t[]>> ChunkedReader::Shared::t_spare;
 thread_local std::size_t ChunkedReader::Shared::t_spareSize = 0;
 
-ChunkedReader::ChunkedReader(std::vector<std::string> paths, Settings settings)
+ChunkedReader::ChunkedReader(InputFile file, Settings settings)
 {
-    const unsigned threads =
-        settings.threads ? *settings.threads : WorkerThreads(GuessBytes(paths), kBytesPerWorker, kMostWorkers);
+    const unsigned threads = settings.threads ? *settings.threads : WorkerCount(file.size(), kMostWorkers);
     const std::size_t chunkBytes =
         std::max(settings.chunkBytes.value_or(threads ? kThreadedChunk : kCachedChunk), kCarryRoom);
     // Two at the least: the one being scanned and the next, which receives what it carries over.
     const std::size_t slots = 2 + 2 * std::size_t{threads};
-    m_shared = std::make_unique<Shared>(std::move(paths), chunkBytes, slots, threads == 0);
+    m_shared = std::make_unique<Shared>(std::move(file), chunkBytes, slots, threads == 0);
     m_workers = StartWorkers(threads, [shared = m_shared.get()] { shared->Work(); });
 }
 
@@ -267,20 +238,20 @@ ChunkedReader::~ChunkedReader()
     m_workers.clear();
 }
 
-void ChunkedReader::ReadNext(CLeveledListArray& lists)
+void ChunkedReader::Read(CLeveledListArray& lists)
 {
     Shared& s = *m_shared;
-    if (s.failed || s.nextFile >= s.paths.size())
-        throw std::logic_error("no plugin left to read");
+    if (s.read)
+        throw std::logic_error("the file was read already");
+    s.read = true;
     try {
         // The window's candidates, those of the bytes carried over first.
-        std::vector<std::size_t>& candidates = s.windowCandidates;
-        candidates.clear();
+        std::vector<std::size_t> candidates;
         // Bytes carried over in front of the next chunk; or, while a large
         // record is gathered, all of the window, and how much to gather
         // before it is looked at again.
         std::size_t carried = 0;
-        std::vector<std::uint8_t>& gathered = s.gathered;
+        std::vector<std::uint8_t> gathered;
         bool gathering = false;
         std::size_t enough = 0;
         for (;;) {
@@ -344,11 +315,10 @@ void ChunkedReader::ReadNext(CLeveledListArray& lists)
                 gathered.reserve(enough + s.chunkBytes);
             }
         }
-        s.gathered = {};
-        ++s.nextFile;
     } catch (...) {
-        s.failed = true;
         s.Stop();
         throw;
     }
 }
+
+} // namespace quenbrook

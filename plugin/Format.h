@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace Format {
+namespace quenbrook::Format {
 
 using Tag = std::string_view;  // always 4 characters
 
@@ -91,4 +91,4 @@ constexpr std::size_t kHeaderRecordSize = kRecordCountOffset + 4 + kSubrecordHea
 static_assert(kRecordCountOffset == 320);
 static_assert(kHeaderRecordSize == 362);
 
-} // namespace Format
+} // namespace quenbrook::Format

@@ -1,11 +1,13 @@
-#include "ListLayout.h"
+#include "plugin/ListLayout.h"
 
-#include "Format.h"
-#include "LittleEndian.h"
+#include "plugin/Format.h"
+#include "plugin/LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
+
+namespace quenbrook {
 
 namespace {
 
@@ -115,3 +117,5 @@ ListLayout CheckListLayout(const std::uint8_t* data, std::size_t have, std::uint
     }
     return walk.AtEnd() ? ListLayout::Matches : ListLayout::Mismatch;
 }
+
+} // namespace quenbrook

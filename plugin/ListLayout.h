@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace quenbrook {
+
 // Whether a list record's data is laid out exactly as the writer lays it out:
 // "NAME" (the name, ending in its only NUL), "DATA" of 4, "NNAM" of 1, "INDX"
 // of 4, then as many pairs of an id ("INAM" or "CNAM", ending in its only NUL)
@@ -19,3 +21,5 @@ enum class ListLayout
 // Checks the first `have` bytes of record data that is `size` bytes long
 // (`have` <= `size`). Reads nothing at or beyond data + have.
 ListLayout CheckListLayout(const std::uint8_t* data, std::size_t have, std::uint64_t size);
+
+} // namespace quenbrook

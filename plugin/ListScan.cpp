@@ -1,9 +1,9 @@
-#include "ListScan.h"
+#include "plugin/ListScan.h"
 
-#include "Format.h"
-#include "ListLayout.h"
-#include "LittleEndian.h"
-#include "Reader.h"
+#include "plugin/Format.h"
+#include "plugin/ListLayout.h"
+#include "plugin/ListRecord.h"
+#include "plugin/LittleEndian.h"
 
 #include <algorithm>
 
@@ -15,6 +15,8 @@
 #include <immintrin.h>
 #define QUENBROOK_AVX2 1  // chosen at run time where the processor has it
 #endif
+
+namespace quenbrook {
 
 namespace {
 
@@ -204,3 +206,5 @@ void ScanLists(std::span<const std::uint8_t> bytes, CLeveledListArray& lists)
         FindCandidates(bytes.data(), 0, bytes.size() - 3, candidates);
     ScanWindow(bytes.data(), bytes.size(), 0, candidates, lists);
 }
+
+} // namespace quenbrook

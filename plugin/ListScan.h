@@ -1,12 +1,14 @@
 #pragma once
 
-#include "Format.h"
-#include "LeveledListArray.h"
+#include "lists/LeveledListArray.h"
+#include "plugin/Format.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
+
+namespace quenbrook {
 
 // The most bytes a record of less than 64 KiB of data takes. A window carries
 // at most this over to the next, unless it stops before a larger list record.
@@ -39,3 +41,9 @@ struct WindowEnd
 // file is split into windows.
 WindowEnd ScanWindow(const std::uint8_t* b, std::size_t n, std::uint64_t beyond,
                      std::span<const std::size_t> candidates, CLeveledListArray& lists);
+
+// The scan of a file's bytes for list records, appending what it finds.
+// Reads nothing outside `bytes`.
+void ScanLists(std::span<const std::uint8_t> bytes, CLeveledListArray& lists);
+
+} // namespace quenbrook

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace LittleEndian {
+namespace quenbrook::LittleEndian {
 
 template <typename T>
 T Read(const std::uint8_t* at, std::size_t width = sizeof(T))
@@ -21,4 +21,4 @@ void Put(std::uint8_t* at, T value, std::size_t width = sizeof(T))
         at[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
 }
 
-} // namespace LittleEndian
+} // namespace quenbrook::LittleEndian

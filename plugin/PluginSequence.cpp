@@ -1,7 +1,8 @@
-#include "PluginSequence.h"
+#include "plugin/PluginSequence.h"
 
-#include "ChunkedReader.h"
-#include "WorkerThreads.h"
+#include "platform/InputFile.h"
+#include "plugin/ChunkedReader.h"
+#include "plugin/WorkerThreads.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -10,10 +11,10 @@
 #include <mutex>
 #include <stdexcept>
 
+namespace quenbrook {
+
 namespace {
 
-// Below this much to read for each worker, starting one costs more than it saves.
-constexpr std::uint64_t kBytesPerWorker = std::uint64_t{8} << 20;
 constexpr unsigned kMostWorkers = 12;
 
 struct FileResult
@@ -31,12 +32,12 @@ std::size_t Weight(const CLeveledListArray& lists)
     return weight;
 }
 
-void ReadOne(const std::string& path, FileResult& result)
+void ReadOne(const std::string& path, const FileLock* held, FileResult& result)
 {
     try {
         // On this thread only: the workers already read files side by side.
-        ChunkedReader reader({path}, {std::nullopt, 0U});
-        reader.ReadNext(result.lists);
+        ChunkedReader reader(InputFile(path, held), {std::nullopt, 0U});
+        reader.Read(result.lists);
     } catch (...) {
         result.error = std::current_exception();
     }
@@ -46,16 +47,16 @@ void ReadOne(const std::string& path, FileResult& result)
 
 struct PluginSequenceReader::Shared
 {
-    Shared(std::vector<std::string> paths, const ReadAheadSettings& settings)
-        : paths(std::move(paths)), results(this->paths.size()), ahead(std::max<std::size_t>(settings.filesAhead, 1)),
-          mostHeld(settings.mostHeld)
+    Shared(std::vector<std::string> paths, const ReadAheadSettings& settings, const FileLock* held)
+        : paths(std::move(paths)), held(held), results(this->paths.size()),
+          ahead(std::max<std::size_t>(settings.filesAhead, 1)), mostHeld(settings.mostHeld)
     {
     }
 
     // With the lock held. The file in turn may always be read.
     bool CanTake() const
     {
-        return !stop && next < paths.size() && (next == taken || (next < taken + ahead && held < mostHeld));
+        return !stop && next < paths.size() && (next == taken || (next < taken + ahead && weight < mostHeld));
     }
 
     void Work()
@@ -67,10 +68,10 @@ struct PluginSequenceReader::Shared
                 return;
             const std::size_t i = next++;
             lock.unlock();
-            ReadOne(paths[i], results[i]);
-            const std::size_t weight = Weight(results[i].lists);
+            ReadOne(paths[i], held, results[i]);
+            const std::size_t read = Weight(results[i].lists);
             lock.lock();
-            held += weight;
+            weight += read;
             results[i].ready = true;
             if (results[i].error)
                 next = paths.size();  // the sequence ends there
@@ -88,6 +89,7 @@ struct PluginSequenceReader::Shared
     }
 
     const std::vector<std::string> paths;
+    const FileLock* const held;
     std::vector<FileResult> results;
     const std::size_t ahead;
     const std::size_t mostHeld;
@@ -98,15 +100,15 @@ struct PluginSequenceReader::Shared
     bool stop = false;
     std::size_t next = 0;   // the next file to hand out
     std::size_t taken = 0;  // files handed back by ReadNext
-    std::size_t held = 0;   // the weight of the files read and not yet taken
+    std::size_t weight = 0;  // of the files read and not yet taken
     bool failed = false;
 };
 
-PluginSequenceReader::PluginSequenceReader(std::vector<std::string> paths, Settings settings)
+PluginSequenceReader::PluginSequenceReader(std::vector<std::string> paths, Settings settings, const FileLock* held)
 {
     const unsigned threads =
-        settings.threads ? *settings.threads : WorkerThreads(GuessBytes(paths), kBytesPerWorker, kMostWorkers);
-    m_shared = std::make_unique<Shared>(std::move(paths), settings);
+        settings.threads ? *settings.threads : WorkerCount(GuessBytes(paths), kMostWorkers);
+    m_shared = std::make_unique<Shared>(std::move(paths), settings, held);
     m_workers = StartWorkers(threads, [shared = m_shared.get()] { shared->Work(); });
 }
 
@@ -124,7 +126,7 @@ CLeveledListArray PluginSequenceReader::ReadNext()
     const std::size_t i = s.taken;
     FileResult& result = s.results[i];
     if (m_workers.empty()) {
-        ReadOne(s.paths[i], result);
+        ReadOne(s.paths[i], s.held, result);
     } else {
         std::unique_lock lock(s.mutex);
         s.fileReady.wait(lock, [&] { return result.ready; });
@@ -139,8 +141,10 @@ CLeveledListArray PluginSequenceReader::ReadNext()
     {
         std::lock_guard lock(s.mutex);
         ++s.taken;
-        s.held -= weight;
+        s.weight -= weight;
     }
     s.fileFree.notify_all();
     return lists;
 }
+
+} // namespace quenbrook

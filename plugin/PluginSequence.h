@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LeveledListArray.h"
+#include "lists/LeveledListArray.h"
 
 #include <cstddef>
 #include <memory>
@@ -9,11 +9,15 @@
 #include <thread>
 #include <vector>
 
+namespace quenbrook {
+
+class FileLock;
+
 struct ReadAheadSettings
 {
     // Worker threads, each reading whole files; 0 reads every file on the
     // calling thread at its turn, so nothing is read ahead. By default as many
-    // as the files' sizes make worthwhile, within what the machine has.
+    // as the files' sizes make worthwhile (see WorkerCount).
     std::optional<unsigned> threads;
     // How many files past the one in turn may be read and held: enough that a
     // long file in turn does not hold up the short ones after it.
@@ -28,13 +32,15 @@ struct ReadAheadSettings
 //
 // A file is opened and locked for reading (see InputFile) when it is read, so
 // possibly before its turn; a file that cannot be read raises its FileError
-// only at its turn, from ReadNext. After an error nothing more is read.
+// only at its turn, from ReadNext. After an error nothing more is read. The
+// file that `held`, a lock of the caller's, holds is read under that lock.
 class PluginSequenceReader
 {
 public:
     using Settings = ReadAheadSettings;
 
-    explicit PluginSequenceReader(std::vector<std::string> paths, Settings settings = {});
+    explicit PluginSequenceReader(std::vector<std::string> paths, Settings settings = {},
+                                  const FileLock* held = nullptr);
     ~PluginSequenceReader();
     PluginSequenceReader(const PluginSequenceReader&) = delete;
     PluginSequenceReader& operator=(const PluginSequenceReader&) = delete;
@@ -50,3 +56,5 @@ private:
     std::unique_ptr<Shared> m_shared;
     std::vector<std::jthread> m_workers;
 };
+
+} // namespace quenbrook

@@ -1,8 +1,18 @@
-#include "WorkerThreads.h"
+#include "plugin/WorkerThreads.h"
+
+#include "platform/Processors.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+
+namespace quenbrook {
+
+namespace {
+
+constexpr std::uint64_t kBytesPerWorker = std::uint64_t{8} << 20;
+
+} // namespace
 
 std::uint64_t GuessBytes(const std::vector<std::string>& paths)
 {
@@ -16,11 +26,10 @@ std::uint64_t GuessBytes(const std::vector<std::string>& paths)
     return total;
 }
 
-unsigned WorkerThreads(std::uint64_t bytes, std::uint64_t bytesPerWorker, unsigned most)
+unsigned WorkerCount(std::uint64_t bytes, unsigned most)
 {
-    const unsigned machine = std::thread::hardware_concurrency();
-    most = std::min(most, machine > 1 ? machine - 1 : 0U);
-    return static_cast<unsigned>(std::min<std::uint64_t>(most, bytes / bytesPerWorker));
+    most = std::min(most, UsableProcessors() - 1);
+    return static_cast<unsigned>(std::min<std::uint64_t>(most, bytes / kBytesPerWorker));
 }
 
 std::vector<std::jthread> StartWorkers(unsigned count, const std::function<void()>& work)
@@ -34,3 +43,5 @@ std::vector<std::jthread> StartWorkers(unsigned count, const std::function<void(
     }
     return workers;
 }
+
+} // namespace quenbrook

@@ -1,11 +1,14 @@
-#include "Writer.h"
+#include "plugin/Writer.h"
 
-#include "FileError.h"
-#include "Format.h"
-#include "LittleEndian.h"
-#include "SaveFile.h"
+#include "platform/FileError.h"
+#include "platform/FileLock.h"
+#include "platform/SaveFile.h"
+#include "plugin/Format.h"
+#include "plugin/LittleEndian.h"
 
 #include <string>
+
+namespace quenbrook {
 
 namespace {
 
@@ -125,6 +128,10 @@ std::vector<std::uint8_t> ListRecord(const CLeveledList& list)
     return r.FinishRecord();
 }
 
+} // namespace quenbrook
+
+using namespace quenbrook;
+
 std::uint64_t WriteRecord(const CLeveledList& list, SaveFile& file, std::uint64_t position)
 {
     std::vector<std::uint8_t> record = ListRecord(list);
@@ -139,15 +146,36 @@ void WriteLists(const CLeveledListArray& lists, SaveFile& file, std::uint64_t st
         start = WriteRecord(*lists.GetAt(i), file, start);
 }
 
-void WritePluginFile(const std::string& path, const CLeveledListArray& lists)
+namespace {
+
+// Before anything is written or locked.
+void CheckStorable(const CLeveledListArray& lists, const std::string& fullPath)
 {
     for (std::int32_t i = 0; i < lists.GetCount(); ++i)
         if (std::string why = WhyNotStorable(*lists.GetAt(i)); !why.empty())
-            throw FileError(FileError::Cause::CannotStore, FullPath(path), why);
+            throw FileError(FileError::Cause::CannotStore, fullPath, why);
+}
 
-    SaveFile file(path);
+void WriteStorable(FileLock& master, const CLeveledListArray& lists)
+{
+    SaveFile file(master);
     std::vector<std::uint8_t> header = HeaderRecord(static_cast<std::uint32_t>(lists.GetCount()));
     file.Write(header.data(), header.size());
     WriteLists(lists, file, header.size());
     file.Commit();
+}
+
+} // namespace
+
+void WritePluginFile(const std::string& path, const CLeveledListArray& lists)
+{
+    CheckStorable(lists, FullPath(path));
+    FileLock master(path, FileLock::Missing::Allow);
+    WriteStorable(master, lists);
+}
+
+void WritePluginFile(FileLock& master, const CLeveledListArray& lists)
+{
+    CheckStorable(lists, master.path());
+    WriteStorable(master, lists);
 }

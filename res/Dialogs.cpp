@@ -1,5 +1,12 @@
-#include "DialogTemplate.h"
-#include "Resource.h"
+#include "res/Dialogs.h"
+
+#include "res/Icons.h"
+#include "res/Resource.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace quenbrook {
 
 namespace {
 
@@ -39,6 +46,7 @@ const DialogTemplate kAboutBox{
         {IDC_STATIC, nullptr, ControlClass::Static, "", kIcon, 11, 17, 20, 20, IDR_MAINFRAME},
         {IDOK, "IDOK", ControlClass::Button, "OK", kDefPushButton | kGroup | kTabStop, 200, 7, 50, 16},
     },
+    LoadIconResource,
 };
 
 // Above the plugins: the file the load order was read from and, when both a
@@ -73,10 +81,12 @@ const DialogTemplate* const kDialogs[] = {&kAboutBox, &kMergeDialog, &kAutoMerge
 
 } // namespace
 
-const DialogTemplate* FindDialogTemplate(int id)
+const DialogTemplate& LoadDialogTemplate(int id)
 {
     for (const DialogTemplate* dialog : kDialogs)
         if (dialog->id == id)
-            return dialog;
-    return nullptr;
+            return *dialog;
+    throw std::invalid_argument("no dialog template " + std::to_string(id));
 }
+
+} // namespace quenbrook

@@ -1,10 +1,12 @@
-#include "Icons.h"
+#include "res/Icons.h"
 
 #include <QFile>
 
 // The resources live in this static library; nothing would pull them in unless
-// something here names them.
+// something here names them. Qt's macro works outside any namespace only.
 static void InitResources() { Q_INIT_RESOURCE(quenbrook); }
+
+namespace quenbrook {
 
 QIcon LoadIconResource(int id)
 {
@@ -13,3 +15,5 @@ QIcon LoadIconResource(int id)
     const QString path = QStringLiteral(":/icons/%1.svg").arg(id);
     return QFile::exists(path) ? QIcon(path) : QIcon();
 }
+
+} // namespace quenbrook

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/DialogTemplate.h"
+
 // Resource and control ids of the window.
 
 // Dialogs
@@ -18,9 +20,9 @@ constexpr int IDR_MAINFRAME = 128;
 constexpr int IDM_ABOUTBOX = 0x0010;
 
 // Controls
-constexpr int IDC_STATIC = -1;
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
+constexpr int IDC_STATIC = quenbrook::kIdStatic;
+constexpr int IDOK = quenbrook::kIdOk;
+constexpr int IDCANCEL = quenbrook::kIdCancel;
 constexpr int IDC_MERGE = 1000;
 constexpr int IDC_MASTER_FILE = 1001;
 constexpr int IDC_MERGE_FILE = 1002;

@@ -1,8 +1,10 @@
-#include "StringTable.h"
+#include "res/StringTable.h"
 
-#include "Resource.h"
+#include "res/Resource.h"
 
 #include <utility>
+
+namespace quenbrook {
 
 namespace {
 
@@ -12,10 +14,12 @@ const std::pair<int, const char*> kStrings[] = {
 
 } // namespace
 
-std::string LoadString(int id)
+std::string LoadStringResource(int id)
 {
     for (const auto& [key, text] : kStrings)
         if (key == id)
             return text;
     return {};
 }
+
+} // namespace quenbrook

@@ -2,5 +2,9 @@
 
 #include <string>
 
+namespace quenbrook {
+
 // String `id` of the program's string table; empty when there is none.
-std::string LoadString(int id);
+std::string LoadStringResource(int id);
+
+} // namespace quenbrook

@@ -1,6 +1,6 @@
-#include "CliRun.h"
-#include "PluginBytes.h"
-#include "TempDir.h"
+#include "tests/CliRun.h"
+#include "tests/PluginBytes.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +67,20 @@ TEST(CliMergeAllTest, MergesTheExampleGameIntoTheMaster)
     r = RunCli(dir, {"merge-all", "--ini", kGame + "/Morrowind.ini", empty});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "2 plugins checked, 4 lists added\n" + empty + ": 4 leveled lists\n");
+}
+
+// The merged master is often loaded by the game too. Among the plugins it is
+// read, under the run's own lock, as the file held it before the run.
+TEST(CliMergeAllTest, TheMasterAmongTheLoadedPluginsIsReadAsItWasBeforeTheRun)
+{
+    TempDir dir;
+    dir.Write("game/Morrowind.ini", "[Game Files]\nGameFile0=A.esp\nGameFile1=Merged.esp\n");
+    dir.Write("game/Data Files/A.esp", ListRecordBytes("LEVI", "from_a", 0, 0, {{1, "a"}}).bytes());
+    const std::string master =
+        dir.Write("game/Data Files/Merged.esp", ListRecordBytes("LEVI", "merged", 0, 0, {{1, "m"}}).bytes());
+    CliResult r = RunCli(dir, {"merge-all", "--game", dir.Path("game"), master});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2 plugins checked, 1 lists added\n" + master + ": 2 leveled lists\n");
 }
 
 TEST(CliMergeAllTest, ErrorsNameTheFileAndLeaveTheMaster)

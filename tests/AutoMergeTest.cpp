@@ -1,14 +1,17 @@
-#include "AutoMerge.h"
-#include "FileError.h"
-#include "PluginBytes.h"
-#include "PluginPath.h"
-#include "Reader.h"
-#include "TempDir.h"
+#include "automerge/AutoMerge.h"
+#include "automerge/PluginPath.h"
+#include "platform/FileError.h"
+#include "plugin/MasterSession.h"
+#include "plugin/Reader.h"
+#include "tests/PluginBytes.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
+
+using namespace quenbrook;
 
 namespace fs = std::filesystem;
 
@@ -73,7 +76,8 @@ protected:
         options.hooks.beforePlugin = [&](int i, const std::string& name) { seen.push_back(std::to_string(i) + " " + name); };
         options.hooks.afterWrite = [&] { seen.push_back("written"); };
         options.reading.threads = readThreads;
-        return MergeAllPlugins(master, masterPath, data, names, pluginLists, options);
+        MasterSession session(masterPath, MasterSession::Locking::Throughout);
+        return MergeAllPlugins(session, master, data, names, pluginLists, options);
     }
 
     TempDir dir;

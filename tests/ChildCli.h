@@ -4,7 +4,7 @@
 // (drop privileges, limit the file size), kill at any moment, or give up on
 // when it hangs.
 
-#include "CliRun.h"
+#include "tests/CliRun.h"
 
 #include <chrono>
 #include <csignal>

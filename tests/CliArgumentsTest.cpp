@@ -2,8 +2,8 @@
 // exit status, the start of what it prints, and the one file it may create or
 // write. Wrong usage (status 2) creates and writes nothing.
 
-#include "ChildCli.h"
-#include "PluginBytes.h"
+#include "tests/ChildCli.h"
+#include "tests/PluginBytes.h"
 
 #include <gtest/gtest.h>
 

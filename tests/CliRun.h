@@ -3,7 +3,7 @@
 // Runs the command-line tool in a child process, with its standard streams in
 // files of a test's folder and its environment changed as a test asks.
 
-#include "TempDir.h"
+#include "tests/TempDir.h"
 
 #include <cstdlib>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "ChildCli.h"
-#include "CliRun.h"
-#include "PluginBytes.h"
+#include "tests/ChildCli.h"
+#include "tests/CliRun.h"
+#include "tests/PluginBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +52,25 @@ TEST(CliMergeTest, MergesTheExamplesAndPrintsTheCounts)
     EXPECT_EQ(again.out, data + "Wild Creatures.esp: 3 lists merged, 0 lists added\n"
                                 "Total: 3 lists merged, 0 lists added\n" +
                              dir.Path("master.esp") + ": 4 leveled lists\n");
+}
+
+// The merge holds the master locked; the master given as a plugin too, by its
+// own path or through a link, is read under that lock as the file it is.
+TEST(CliMergeTest, TheMasterAsItsOwnPluginMergesEveryListAndAddsNone)
+{
+    TempDir dir;
+    const std::string master = Write(dir, "master.esp", PluginBytes()
+                                                             .Append(ListRecordBytes("LEVI", "a", 0, 0, {{1, "x"}}))
+                                                             .Append(ListRecordBytes("LEVC", "b", 0, 0, {{2, "y"}})));
+    fs::create_symlink("master.esp", dir.Path("link.esp"));
+    for (const std::string& plugin : {master, dir.Path("link.esp")}) {
+        CliResult r = RunCli(dir, {"merge", master, plugin});
+        ASSERT_EQ(r.status, 0) << plugin << ": " << r.err;
+        EXPECT_EQ(r.out, plugin + ": 2 lists merged, 0 lists added\nTotal: 2 lists merged, 0 lists added\n" + master +
+                             ": 2 leveled lists\n");
+        CliResult dump = RunCli(dir, {"dump", master});
+        EXPECT_NE(dump.out.find("\"entries\":[{\"level\":1,\"id\":\"x\"}]"), std::string::npos) << dump.out;
+    }
 }
 
 TEST(CliMergeTest, CreateStartsFromAnEmptyMaster)

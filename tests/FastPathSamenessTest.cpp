@@ -2,15 +2,17 @@
 // hash lookups). These tests run the rules step by step, exactly as written,
 // beside them over generated inputs and require identical results.
 
-#include "ListHelpers.h"
-#include "ChunkedReader.h"
-#include "ListScan.h"
-#include "LittleEndian.h"
-#include "PluginSequence.h"
-#include "PluginBytes.h"
-#include "Reader.h"
-#include "TempDir.h"
-#include "Writer.h"
+#include "platform/InputFile.h"
+#include "plugin/ChunkedReader.h"
+#include "plugin/ListRecord.h"
+#include "plugin/ListScan.h"
+#include "plugin/LittleEndian.h"
+#include "plugin/PluginSequence.h"
+#include "plugin/Reader.h"
+#include "plugin/Writer.h"
+#include "tests/ListHelpers.h"
+#include "tests/PluginBytes.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,8 @@
 #include <cstring>
 #include <optional>
 #include <random>
+
+using namespace quenbrook;
 
 namespace {
 
@@ -353,10 +357,10 @@ TEST(FastPathSamenessTest, FilesReadInChunksFindWhatTheWholeBufferScanFinds)
         const std::string how = (reading.chunkBytes ? std::to_string(*reading.chunkBytes) : "automatic") +
                                 " bytes at a time, " +
                                 (reading.threads ? std::to_string(*reading.threads) : "automatic") + " threads";
-        ChunkedReader reader(paths, reading);
         for (std::size_t i = 0; i < paths.size(); ++i) {
+            ChunkedReader reader(InputFile(paths[i]), reading);
             CLeveledListArray lists;
-            reader.ReadNext(lists);
+            reader.Read(lists);
             ASSERT_EQ(Dump(lists), expected[i]) << paths[i] << ", " << how;
         }
     }

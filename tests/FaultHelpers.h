@@ -3,8 +3,9 @@
 // Small pieces the fault tests share: what a folder holds, a lock that stands
 // for another process of this program, and a writer killed half-way.
 
-#include "SaveFile.h"
-#include "UniqueFd.h"
+#include "platform/FileHandle.h"
+#include "platform/FileLock.h"
+#include "platform/SaveFile.h"
 
 #include <algorithm>
 #include <csignal>
@@ -38,14 +39,14 @@ inline std::string SharingViolationText(const std::string& path)
 class ForeignLock
 {
 public:
-    ForeignLock(const std::string& path, int operation) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    ForeignLock(const std::string& path, int operation) : m_file(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
     {
-        if (!m_fd || ::flock(m_fd.Get(), operation | LOCK_NB) != 0)
+        if (!m_file || ::flock(static_cast<int>(m_file.native()), operation | LOCK_NB) != 0)
             throw std::runtime_error("cannot lock " + path);
     }
 
 private:
-    UniqueFd m_fd;
+    quenbrook::FileHandle m_file;
 };
 
 // A writer of this program killed before it commits: a child process hands
@@ -58,7 +59,8 @@ inline void KillWriterMidWay(const std::string& path, const std::vector<std::uin
         throw std::runtime_error("no pipe");
     pid_t writer = ::fork();
     if (writer == 0) {
-        SaveFile file(path);
+        quenbrook::FileLock lock(path, quenbrook::FileLock::Missing::Allow);
+        quenbrook::SaveFile file(lock);
         file.Write(bytes.data(), bytes.size());
         const std::vector<std::uint8_t> filler(4 << 20, 'f');
         file.Write(filler.data(), filler.size());

@@ -2,10 +2,10 @@
 // it may not touch, another merge at the same time, and things that are not
 // plugins. Each checks the master afterwards byte for byte.
 
-#include "ChildCli.h"
-#include "FaultHelpers.h"
-#include "PluginBytes.h"
-#include "TestUsers.h"
+#include "tests/ChildCli.h"
+#include "tests/FaultHelpers.h"
+#include "tests/PluginBytes.h"
+#include "tests/TestUsers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+
+using namespace quenbrook;
 
 namespace fs = std::filesystem;
 

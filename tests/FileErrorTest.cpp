@@ -1,6 +1,6 @@
-#include "FileError.h"
-#include "InputFile.h"
-#include "TempDir.h"
+#include "platform/FileError.h"
+#include "platform/InputFile.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
+
+using namespace quenbrook;
 
 namespace {
 

@@ -1,15 +1,17 @@
 // Share modes between processes of this program: what each of them may do
 // while another reads or writes a file, and that no update is lost.
 
-#include "AutoMerge.h"
-#include "FaultHelpers.h"
-#include "FileError.h"
-#include "FileLock.h"
-#include "ListHelpers.h"
-#include "PluginBytes.h"
-#include "Reader.h"
-#include "TempDir.h"
-#include "Writer.h"
+#include "automerge/AutoMerge.h"
+#include "platform/FileError.h"
+#include "platform/FileLock.h"
+#include "platform/InputFile.h"
+#include "plugin/MasterSession.h"
+#include "plugin/Reader.h"
+#include "plugin/Writer.h"
+#include "tests/FaultHelpers.h"
+#include "tests/ListHelpers.h"
+#include "tests/PluginBytes.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +21,16 @@
 #include <fstream>
 #include <sys/file.h>
 
+using namespace quenbrook;
+
 namespace fs = std::filesystem;
 
 namespace {
 
 bool LockedElsewhere(const std::string& path)
 {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    return fd && ::flock(fd.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    return file && ::flock(static_cast<int>(file.native()), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
 CLeveledListArray OneList(const std::string& name)
@@ -36,14 +40,19 @@ CLeveledListArray OneList(const std::string& name)
     return lists;
 }
 
-std::vector<std::string> Names(const std::string& path)
+std::vector<std::string> NamesOf(const CLeveledListArray& lists)
 {
-    CLeveledListArray lists;
-    ReadPlugin(lists, path);
     std::vector<std::string> names;
     for (int i = 0; i < lists.GetCount(); ++i)
         names.push_back(lists.GetAt(i)->m_strName);
     return names;
+}
+
+std::vector<std::string> Names(const std::string& path)
+{
+    CLeveledListArray lists;
+    ReadPlugin(lists, path);
+    return NamesOf(lists);
 }
 
 // What happens to each operation of ours while another process holds the file.
@@ -87,77 +96,122 @@ const auto kRead = [](const std::string& path) {
     ReadPlugin(lists, path);
 };
 const auto kWrite = [](const std::string& path) { WritePluginFile(path, OneList("new")); };
-const auto kLockShared = [](const std::string& path) { FileLock lock(path, FileLock::Mode::Shared); };
-const auto kLockExclusive = [](const std::string& path) { FileLock lock(path, FileLock::Mode::Exclusive); };
+const auto kLock = [](const std::string& path) { FileLock lock(path); };
+const auto kSession = [](const std::string& path) { MasterSession session(path, MasterSession::Locking::Throughout); };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShareModeTest, testing::Values(
     ShareCase{"read while another reads", LOCK_SH, kRead, false},
     ShareCase{"read while another writes", LOCK_EX, kRead, true},
     ShareCase{"write while another reads", LOCK_SH, kWrite, true},
     ShareCase{"write while another writes", LOCK_EX, kWrite, true},
-    ShareCase{"shared lock while another reads", LOCK_SH, kLockShared, false},
-    ShareCase{"exclusive lock while another reads", LOCK_SH, kLockExclusive, true},
-    ShareCase{"shared lock while another writes", LOCK_EX, kLockShared, true}));
+    ShareCase{"lock while another reads", LOCK_SH, kLock, true},
+    ShareCase{"a merge's session while another reads", LOCK_SH, kSession, true}));
 
-TEST(FileLockTest, OwnReadsAndWritesShareTheLockThisProcessHolds)
+TEST(MasterSessionTest, ReadsWritesAndReadsBackUnderTheLockItHolds)
 {
     TempDir dir;
     const std::string path = dir.Write("master.esp", ListRecordBytes("LEVI", "old", 0, 0, {}).bytes());
-    FileLock lock(path, FileLock::Mode::Exclusive);
+    MasterSession session(path, MasterSession::Locking::Throughout);
     EXPECT_TRUE(LockedElsewhere(path));
-    EXPECT_EQ(Names(path), std::vector<std::string>{"old"});
-    WritePluginFile(path, OneList("new"));
-    // The lock has moved to the file written, so that nothing comes between the
-    // write and the read-back.
+    EXPECT_EQ(NamesOf(session.Read()), std::vector<std::string>{"old"});
+    EXPECT_EQ(NamesOf(session.Write(OneList("new"))), std::vector<std::string>{"new"});
+    // The lock has moved to the file written, so that nothing came between the
+    // write and the read-back, nor comes before the next write.
     EXPECT_TRUE(LockedElsewhere(path));
-    EXPECT_EQ(lock.identity(), CurrentIdentity(path));
-    EXPECT_EQ(Names(path), std::vector<std::string>{"new"});
-    WritePluginFile(path, OneList("newer"));
-    EXPECT_EQ(Names(path), std::vector<std::string>{"newer"});
+    ASSERT_TRUE(session.lock());
+    EXPECT_EQ(session.lock()->identity(), CurrentIdentity(path));
+    EXPECT_EQ(NamesOf(session.Write(OneList("newer"))), std::vector<std::string>{"newer"});
+    // Readers of their own are kept out, the master among the plugins is not.
+    EXPECT_THROW(Names(path), FileError);
+    CLeveledListArray asPlugin;
+    ReadPluginFile(asPlugin, InputFile(path, session.lock()));
+    EXPECT_EQ(NamesOf(asPlugin), std::vector<std::string>{"newer"});
 }
 
-TEST(FileLockTest, ASharedLockOfThisProcessKeepsItsOwnWriterOut)
+TEST(FileLockTest, AReaderOfThisProcessKeepsItsOwnWriterOut)
 {
     TempDir dir;
     const std::string path = dir.Write("master.esp", "");
-    FileLock reading(path, FileLock::Mode::Shared);
+    InputFile reading(path);
     EXPECT_THROW(WritePluginFile(path, OneList("new")), FileError);
     EXPECT_EQ(fs::file_size(path), 0u);
 }
 
-// The window's way: it reads on one click and writes on another, so it keeps
-// the identity of the file as read. Two of them interleave: A reads, B reads,
-// A writes, B writes. B's write would lose A's update, and is refused.
-TEST(FileLockTest, AWriterRefusesAMasterChangedSinceItWasRead)
+// The window's way: it reads on one click and writes on another, holding the
+// lock only while it writes. Another program may change the master between;
+// the write would then lose that update, and is refused.
+struct ChangedSinceReadCase
+{
+    const char* what;
+    std::function<void(const TempDir&, const std::string&)> change;
+    std::string text;  // %1 stands for the path
+};
+
+class ChangedSinceReadTest : public testing::TestWithParam<ChangedSinceReadCase> {};
+
+TEST_P(ChangedSinceReadTest, IsRefusedAndTheOtherProgramsFileStays)
 {
     TempDir dir;
     const std::string path = dir.Write("master.esp", ListRecordBytes("LEVI", "old", 0, 0, {}).bytes());
-    auto readAs = [&] {
-        FileLock lock(path, FileLock::Mode::Shared);
-        CLeveledListArray lists;
-        ReadPlugin(lists, path);
-        return lock.identity();
-    };
-    const FileIdentity a = readAs();
-    const FileIdentity b = readAs();
-    {
-        FileLock lock(path, FileLock::Mode::Exclusive);
-        lock.Expect(a);
-        WritePluginFile(path, OneList("from_a"));
-    }
+    MasterSession session(path, MasterSession::Locking::WhileWriting);
+    EXPECT_EQ(NamesOf(session.Read()), std::vector<std::string>{"old"});
+    EXPECT_FALSE(LockedElsewhere(path));
+    GetParam().change(dir, path);
+    const bool exists = fs::exists(path);
+    const auto after = exists ? ReadBytes(path) : std::vector<std::uint8_t>{};
+    std::string expected = GetParam().text;
+    expected.replace(expected.find("%1"), 2, path);
     try {
-        FileLock lock(path, FileLock::Mode::Exclusive);
-        lock.Expect(b);
-        WritePluginFile(path, OneList("from_b"));
-        FAIL() << "B's write went through";
+        session.Write(OneList("stale"));
+        FAIL() << GetParam().what << ": written";
     } catch (const FileError& e) {
-        EXPECT_EQ(e.what(), SharingViolationText(path));
+        EXPECT_EQ(e.what(), expected) << GetParam().what;
     }
-    EXPECT_EQ(Names(path), std::vector<std::string>{"from_a"});
+    EXPECT_EQ(fs::exists(path), exists) << GetParam().what;
+    if (exists) {
+        EXPECT_EQ(ReadBytes(path), after) << GetParam().what;
+        EXPECT_FALSE(LockedElsewhere(path)) << GetParam().what;
+    }
 }
 
-// Programs that take no locks: what they do to the file under our lock is not
-// overwritten.
+const std::string kChangedText =
+    "%1 was changed by another program since it was read; choose it again to merge into it.";
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedSinceReadTest, testing::Values(
+    ChangedSinceReadCase{"written by another session of ours",
+                         [](const TempDir&, const std::string& path) {
+                             MasterSession other(path, MasterSession::Locking::WhileWriting);
+                             other.Read();
+                             other.Write(OneList("from_another"));
+                         },
+                         kChangedText},
+    ChangedSinceReadCase{"rewritten in place",
+                         [](const TempDir&, const std::string& path) {
+                             std::ofstream(path, std::ios::binary | std::ios::app) << "more";
+                         },
+                         kChangedText},
+    ChangedSinceReadCase{"removed", [](const TempDir&, const std::string& path) { fs::remove(path); },
+                         "%1 was not found."}));
+
+TEST(MasterSessionTest, AfterItsOwnWriteOrATouchTheMasterIsStillTheOneRead)
+{
+    TempDir dir;
+    const std::string path = dir.Write("master.esp", ListRecordBytes("LEVI", "old", 0, 0, {{1, "a"}}).bytes());
+    MasterSession session(path, MasterSession::Locking::WhileWriting);
+    session.Read();
+    session.Write(OneList("first"));
+    const auto written = ReadBytes(path);
+    session.Touch();
+    EXPECT_EQ(ReadBytes(path), written);
+    EXPECT_EQ(NamesOf(session.Write(OneList("second"))), std::vector<std::string>{"second"});
+    // A touch after another program's change does not make it the file read.
+    std::ofstream(path, std::ios::binary | std::ios::app) << "more";
+    session.Touch();
+    EXPECT_THROW(session.Write(OneList("third")), FileError);
+}
+
+// Programs that take no locks: what they do to the master while a merge holds
+// it is not overwritten.
 struct ForeignChangeCase
 {
     const char* what;
@@ -171,12 +225,13 @@ TEST_P(ForeignChangeTest, IsNotOverwritten)
 {
     TempDir dir;
     const std::string path = dir.Write("master.esp", ListRecordBytes("LEVI", "old", 0, 0, {}).bytes());
-    FileLock lock(path, FileLock::Mode::Exclusive);
+    MasterSession session(path, MasterSession::Locking::Throughout);
+    session.Read();
     GetParam().change(dir, path);
     const bool exists = fs::exists(path);
     const auto after = exists ? ReadBytes(path) : std::vector<std::uint8_t>{};
     try {
-        WritePluginFile(path, OneList("new"));
+        session.Write(OneList("new"));
         FAIL() << GetParam().what << ": written";
     } catch (const FileError& e) {
         EXPECT_EQ(e.cause(), GetParam().cause) << GetParam().what;
@@ -207,10 +262,11 @@ TEST(FileLockTest, ANewFileIsNotWrittenOverOneThatAppearedMeanwhile)
 {
     TempDir dir;
     const std::string path = dir.Path("master.esp");
-    FileLock lock(path, FileLock::Mode::Exclusive, FileLock::Missing::Allow);
-    EXPECT_FALSE(lock.identity().exists);
+    MasterSession session(path, MasterSession::Locking::Throughout, FileLock::Missing::Allow);
+    ASSERT_TRUE(session.lock());
+    EXPECT_FALSE(session.lock()->identity().exists());
     dir.Write("master.esp", "made by another");
-    EXPECT_THROW(WritePluginFile(path, OneList("new")), FileError);
+    EXPECT_THROW(session.Write(OneList("new")), FileError);
     EXPECT_EQ(ReadBytes(path), ReadBytes(dir.Write("expected", "made by another")));
 }
 
@@ -219,7 +275,7 @@ TEST(FileLockTest, MissingFileIsNotFoundUnlessAllowed)
     TempDir dir;
     const std::string path = dir.Path("master.esp");
     try {
-        FileLock lock(path, FileLock::Mode::Exclusive);
+        FileLock lock(path);
         FAIL() << "locked";
     } catch (const FileError& e) {
         EXPECT_EQ(e.what(), path + " was not found.");
@@ -227,27 +283,21 @@ TEST(FileLockTest, MissingFileIsNotFoundUnlessAllowed)
     EXPECT_FALSE(fs::exists(path));
 }
 
-// The automatic merge, given the master's identity as read, refuses before it
-// reads any plugin when the master has changed since.
+// The automatic merge of the window refuses, before it reads any plugin, a
+// master that has changed since it was read.
 TEST(FileLockTest, MergeAllRefusesAMasterChangedSinceItWasRead)
 {
     TempDir dir;
     const std::string path = dir.Write("master.esp", ListRecordBytes("LEVI", "old", 0, 0, {}).bytes());
-    auto master = std::make_unique<CLeveledListArray>();
-    FileIdentity asRead;
-    {
-        FileLock lock(path, FileLock::Mode::Shared);
-        ReadPlugin(*master, path);
-        asRead = lock.identity();
-    }
+    MasterSession session(path, MasterSession::Locking::WhileWriting);
+    auto master = std::make_unique<CLeveledListArray>(session.Read());
     WritePluginFile(path, OneList("written_meanwhile"));
     dir.Write("Data Files/p.esp", ListRecordBytes("LEVI", "p", 0, 0, {}).bytes());
     std::unique_ptr<CLeveledListArray> plugin;
     int pluginsRead = 0;
     AutoMergeOptions options;
     options.hooks.beforePlugin = [&](int, const std::string&) { ++pluginsRead; };
-    options.masterAsRead = asRead;
-    EXPECT_THROW(MergeAllPlugins(master, path, dir.Path("Data Files"), {"p.esp"}, plugin, options), FileError);
+    EXPECT_THROW(MergeAllPlugins(session, master, dir.Path("Data Files"), {"p.esp"}, plugin, options), FileError);
     EXPECT_EQ(pluginsRead, 0);
     EXPECT_EQ(Names(path), std::vector<std::string>{"written_meanwhile"});
 }

@@ -1,6 +1,6 @@
-#include "FileError.h"
-#include "FileOps.h"
-#include "TempDir.h"
+#include "platform/FileError.h"
+#include "platform/FileOps.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace quenbrook;
 
 namespace {
 

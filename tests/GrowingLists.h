@@ -4,7 +4,7 @@
 // lists, so that merged the lists outgrow 64 KiB many times over; the first
 // plugin's versions are larger than 64 KiB already.
 
-#include "ListHelpers.h"
+#include "tests/ListHelpers.h"
 
 #include <set>
 #include <string>

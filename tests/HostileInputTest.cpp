@@ -1,18 +1,22 @@
 // Input made to break the readers: plugin files cut or lying about their
 // sizes, files that change while they are read, INI files of odd lines.
 
-#include "FileError.h"
-#include "GameFiles.h"
-#include "InputFile.h"
-#include "ListHelpers.h"
-#include "PluginBytes.h"
-#include "Reader.h"
-#include "TempDir.h"
+#include "automerge/IniScan.h"
+#include "gamesearch/GameFiles.h"
+#include "platform/FileError.h"
+#include "platform/InputFile.h"
+#include "plugin/ListScan.h"
+#include "plugin/Reader.h"
+#include "tests/ListHelpers.h"
+#include "tests/PluginBytes.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
+
+using namespace quenbrook;
 
 namespace fs = std::filesystem;
 

@@ -2,13 +2,14 @@
 // name of the file sees the new lists, and the file keeps its owner; nothing is
 // left beside it. (Faults of that write are in FaultTest.cpp.)
 
-#include "ChildCli.h"
-#include "FaultHelpers.h"
-#include "FileLock.h"
-#include "ListHelpers.h"
-#include "PluginBytes.h"
-#include "TestUsers.h"
-#include "Writer.h"
+#include "platform/FileIdentity.h"
+#include "plugin/MasterSession.h"
+#include "plugin/Writer.h"
+#include "tests/ChildCli.h"
+#include "tests/FaultHelpers.h"
+#include "tests/ListHelpers.h"
+#include "tests/PluginBytes.h"
+#include "tests/TestUsers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include <memory>
 #include <sys/mount.h>
 #include <sys/stat.h>
+
+using namespace quenbrook;
 
 namespace fs = std::filesystem;
 
@@ -164,21 +167,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnreplaceableMasterTest, testing::Values(
                       },
                       true}));
 
-// The window keeps the lock's identity after a write as the master it knows;
-// written in place, the file keeps its inode, and the identity must still follow.
-TEST(InPlaceWriteTest, ALockHeldAcrossTheWriteKnowsTheFileAsWritten)
+// The window knows the master as its session last wrote it, and a merge's lock
+// follows the file it wrote; written in place, the file keeps its inode, and
+// both must still follow it.
+TEST(InPlaceWriteTest, TheSessionKnowsTheMasterAsWrittenInPlace)
 {
     TempDir dir;
     const std::string master = dir.Write("master.esp", Lists("old").bytes());
     fs::create_hard_link(master, dir.Path("other.esp"));
     CLeveledListArray lists;
     AddList(lists, MakeList("written", false, {{1, "a"}, {2, "b"}}));
-    for (int round = 0; round < 2; ++round) {
-        FileLock lock(master, FileLock::Mode::Exclusive);
-        const FileIdentity before = lock.identity();
-        WritePluginFile(master, lists);
-        EXPECT_EQ(lock.identity(), CurrentIdentity(master)) << "round " << round;
-        EXPECT_NE(lock.identity(), before) << "round " << round;
+    for (auto locking : {MasterSession::Locking::WhileWriting, MasterSession::Locking::Throughout}) {
+        MasterSession session(master, locking);
+        session.Read();
+        for (int round = 0; round < 2; ++round) {
+            const FileIdentity before = CurrentIdentity(master);
+            EXPECT_EQ(session.Write(lists).GetCount(), 1) << "round " << round;
+            EXPECT_NE(CurrentIdentity(master), before) << "round " << round;
+            if (session.lock()) {
+                EXPECT_EQ(session.lock()->identity(), CurrentIdentity(master)) << "round " << round;
+            }
+        }
+        EXPECT_EQ(ReadBytes(master), ReadBytes(dir.Path("other.esp")));
     }
 }
 

@@ -1,13 +1,15 @@
-#include "GameFiles.h"
-#include "IniScan.h"
-#include "TempDir.h"
-#include "TextLines.h"
+#include "automerge/IniScan.h"
+#include "gamesearch/GameFiles.h"
+#include "platform/TextLines.h"
+#include "tests/TempDir.h"
 
-#include "FileError.h"
+#include "platform/FileError.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+
+using namespace quenbrook;
 
 namespace {
 

@@ -1,17 +1,19 @@
 // Leveled lists of 64 KiB and more, and both list flags at once, through the
 // command-line tool: read, merged, written and read again with nothing lost.
 
-#include "CliRun.h"
-#include "Format.h"
-#include "GrowingLists.h"
-#include "PluginBytes.h"
-#include "Reader.h"
-#include "Writer.h"
+#include "plugin/Format.h"
+#include "plugin/Reader.h"
+#include "plugin/Writer.h"
+#include "tests/CliRun.h"
+#include "tests/GrowingLists.h"
+#include "tests/PluginBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+
+using namespace quenbrook;
 
 namespace fs = std::filesystem;
 

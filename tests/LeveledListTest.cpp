@@ -1,7 +1,9 @@
-#include "ListDetails.h"
-#include "ListHelpers.h"
+#include "lists/ListDetails.h"
+#include "tests/ListHelpers.h"
 
 #include <gtest/gtest.h>
+
+using namespace quenbrook;
 
 namespace {
 

@@ -1,13 +1,15 @@
 // The exact layout that a list record of 64 KiB or more must have to be read:
 // one fault at a time in a record that is otherwise laid out as written.
 
-#include "ListLayout.h"
-#include "PluginBytes.h"
+#include "plugin/ListLayout.h"
+#include "tests/PluginBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+
+using namespace quenbrook;
 
 namespace {
 

@@ -1,6 +1,8 @@
-#include "ListHelpers.h"
+#include "tests/ListHelpers.h"
 
 #include <gtest/gtest.h>
+
+using namespace quenbrook;
 
 namespace {
 
@@ -154,6 +156,34 @@ TEST(ArrayMergeTest, CopiesAreIndependentOfTheSource)
         b.GetAt(0)->AppendEntry(3, "later");
     }
     EXPECT_EQ(Names(a), "I:x [2 b]");
+}
+
+// The window merges into a copy of the master lists, which replace them only
+// after a complete read-back: the copy must not share a list, nor the lookup
+// that the original built over its own lists.
+TEST(ArrayCopyTest, AMergeIntoTheCopyLeavesTheOriginalAsItWas)
+{
+    CLeveledListArray original;
+    AddList(original, MakeList("x", false, {{1, "a"}}));
+    AddList(original, MakeList("y", true, {{4, "d"}}));
+    original.GetAt(0)->m_entries[0].m_bAdded = 1;
+    ASSERT_EQ(original.FindList("x", 0), original.GetAt(0));  // builds the original's lookup
+
+    CLeveledListArray copy;
+    copy = original;
+    EXPECT_EQ(Names(copy), Names(original));
+    EXPECT_EQ(Marks(*copy.GetAt(0)), "1");
+    CLeveledListArray source;
+    AddList(source, MakeList("x", false, {{2, "b"}}));
+    AddList(source, MakeList("z", false));
+    int merged = 0, added = 0;
+    copy.MergeFrom(source, merged, added);
+    EXPECT_EQ(merged, 1);
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(copy.FindList("x", 0), copy.GetAt(0));
+    EXPECT_EQ(Names(copy), "I:x [1 a, 2 b] | C:y [4 d] | I:z []");
+    EXPECT_EQ(Names(original), "I:x [1 a] | C:y [4 d]");
+    EXPECT_EQ(original.FindList("z", 0), nullptr);
 }
 
 TEST(ArrayLookupTest, FindsTheFirstListOfEachNameAndKindAmongThousands)

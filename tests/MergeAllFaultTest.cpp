@@ -1,14 +1,16 @@
 // "Merge All Loaded Plugins" when files vanish while it runs: the run stops with
 // the error naming the file, and the master is not written.
 
-#include "AutoMerge.h"
-#include "FaultHelpers.h"
-#include "FileError.h"
-#include "PluginBytes.h"
-#include "Reader.h"
-#include "TempDir.h"
+#include "automerge/AutoMerge.h"
+#include "platform/FileError.h"
+#include "plugin/MasterSession.h"
+#include "tests/FaultHelpers.h"
+#include "tests/PluginBytes.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
+
+using namespace quenbrook;
 
 namespace fs = std::filesystem;
 
@@ -31,8 +33,8 @@ TEST_P(MergeAllVanishTest, StopsTheRunAndWritesNothing)
     const std::string removed = dir.Path(GetParam().removed);
     const auto masterBefore = ReadBytes(master);
 
-    auto lists = std::make_unique<CLeveledListArray>();
-    ReadPlugin(*lists, master);
+    MasterSession session(master, MasterSession::Locking::Throughout);
+    auto lists = std::make_unique<CLeveledListArray>(session.Read());
     std::unique_ptr<CLeveledListArray> plugin;
     std::vector<int> read;
     AutoMergeOptions options;
@@ -45,7 +47,7 @@ TEST_P(MergeAllVanishTest, StopsTheRunAndWritesNothing)
     bool written = false;
     options.hooks.afterWrite = [&] { written = true; };
     try {
-        MergeAllPlugins(lists, master, dir.Path("Data Files"), {"One.esp", "Two.esp", "Three.esp"}, plugin, options);
+        MergeAllPlugins(session, lists, dir.Path("Data Files"), {"One.esp", "Two.esp", "Three.esp"}, plugin, options);
         FAIL() << GetParam().what << ": no error";
     } catch (const FileError& e) {
         EXPECT_EQ(e.cause(), FileError::Cause::NotFound) << GetParam().what;

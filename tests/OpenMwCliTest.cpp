@@ -3,9 +3,9 @@
 // own openmw.cfg beside it (the engine's local file, which OpenMW reads instead
 // of the global one), so that nothing of this machine's is read.
 
-#include "CliRun.h"
-#include "PluginBytes.h"
-#include "TempDir.h"
+#include "tests/CliRun.h"
+#include "tests/PluginBytes.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 

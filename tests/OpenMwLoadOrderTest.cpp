@@ -4,7 +4,7 @@
 
 #include "gamesearch/OpenMwLoadOrder.h"
 #include "platform/FileError.h"
-#include "TempDir.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 

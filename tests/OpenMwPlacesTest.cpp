@@ -2,7 +2,7 @@
 // given by the test.
 
 #include "gamesearch/OpenMwPlaces.h"
-#include "TempDir.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 

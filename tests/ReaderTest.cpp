@@ -1,16 +1,19 @@
-#include "ChunkedReader.h"
-#include "FileError.h"
-#include "ListHelpers.h"
-#include "PluginBytes.h"
-#include "PluginSequence.h"
-#include "Reader.h"
-#include "TempDir.h"
-#include "Writer.h"
+#include "platform/FileError.h"
+#include "plugin/ChunkedReader.h"
+#include "plugin/ListScan.h"
+#include "plugin/PluginSequence.h"
+#include "plugin/Reader.h"
+#include "plugin/Writer.h"
+#include "tests/ListHelpers.h"
+#include "tests/PluginBytes.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+
+using namespace quenbrook;
 
 namespace {
 
@@ -378,15 +381,6 @@ TEST(ReadAheadTest, AFileThatCannotBeReadIsReportedAtItsTurn)
     };
     for (unsigned threads : {0U, 3U}) {
         const std::string how = std::to_string(threads) + " threads";
-
-        ChunkedReader chunked(paths, {std::nullopt, threads});
-        CLeveledListArray lists;
-        chunked.ReadNext(lists);
-        ASSERT_EQ(lists.GetCount(), 1) << how;
-        EXPECT_EQ(lists.GetAt(0)->m_strName, "one") << how;
-        expectMissing([&] { chunked.ReadNext(lists); }, "in chunks, " + how);
-        EXPECT_THROW(chunked.ReadNext(lists), std::logic_error) << how;
-        EXPECT_EQ(lists.GetCount(), 1) << how;
 
         PluginSequenceReader whole(paths, {threads});
         EXPECT_EQ(whole.ReadNext().GetAt(0)->m_strName, "one") << how;

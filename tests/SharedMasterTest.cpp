@@ -2,9 +2,9 @@
 // the master stays in the group with its permissions, so that the others may
 // still merge; its owner stays wherever the writer may keep it.
 
-#include "ChildCli.h"
-#include "PluginBytes.h"
-#include "TestUsers.h"
+#include "tests/ChildCli.h"
+#include "tests/PluginBytes.h"
+#include "tests/TestUsers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,12 @@
-#include "FolderLookup.h"
-#include "TempDir.h"
-#include "WineDrives.h"
+#include "gamesearch/FolderLookup.h"
+#include "gamesearch/WineDrives.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+using namespace quenbrook;
 
 namespace fs = std::filesystem;
 

@@ -1,11 +1,13 @@
-#include "GameSearch.h"
-#include "TempDir.h"
-#include "TextLines.h"
-#include "WineRegistry.h"
+#include "gamesearch/WineGameSearch.h"
+#include "platform/TextLines.h"
+#include "platform/WineRegistry.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+using namespace quenbrook;
 
 namespace fs = std::filesystem;
 

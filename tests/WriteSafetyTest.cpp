@@ -2,19 +2,22 @@
 // exclusively with the master's permissions; no planted link is followed, and a
 // new file that a killed writer left is removed by the next write.
 
-#include "FaultHelpers.h"
-#include "FileError.h"
-#include "ListHelpers.h"
-#include "Reader.h"
-#include "SaveFile.h"
-#include "TempDir.h"
-#include "Writer.h"
+#include "platform/FileError.h"
+#include "platform/FileLock.h"
+#include "platform/SaveFile.h"
+#include "plugin/Reader.h"
+#include "plugin/Writer.h"
+#include "tests/FaultHelpers.h"
+#include "tests/ListHelpers.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
+
+using namespace quenbrook;
 
 namespace fs = std::filesystem;
 
@@ -70,7 +73,8 @@ TEST(WriteSafetyTest, TheNewFileIsNeverOpenToOthersWhileItIsWritten)
     TempDir dir;
     const std::string master = dir.Write("master.esp", "old");
     ::chmod(master.c_str(), 0600);
-    SaveFile file(master);
+    FileLock lock(master);
+    SaveFile file(lock);
     // More than the writer gathers, so that the new file is made.
     const std::vector<std::uint8_t> bytes(4 << 20, 'n');
     file.Write(bytes.data(), bytes.size());

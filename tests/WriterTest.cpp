@@ -1,9 +1,10 @@
-#include "FileError.h"
-#include "ListHelpers.h"
-#include "PluginBytes.h"
-#include "Reader.h"
-#include "TempDir.h"
-#include "Writer.h"
+#include "platform/FileError.h"
+#include "plugin/ListScan.h"
+#include "plugin/Reader.h"
+#include "plugin/Writer.h"
+#include "tests/ListHelpers.h"
+#include "tests/PluginBytes.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace quenbrook;
 
 namespace fs = std::filesystem;
 

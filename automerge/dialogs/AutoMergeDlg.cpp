@@ -1,14 +1,16 @@
-#include "AutoMergeDlg.h"
+#include "automerge/dialogs/AutoMergeDlg.h"
 
-#include "AnsiText.h"
-#include "CommandHandler.h"
-#include "FileDialog.h"
-#include "FolderLookup.h"
-#include "GameSearch.h"
-#include "MessageBox.h"
-#include "PluginPath.h"
-#include "Resource.h"
-#include "SortedListBox.h"
+#include "automerge/IniScan.h"
+#include "automerge/PluginPath.h"
+#include "gamesearch/FindGame.h"
+#include "gamesearch/FolderLookup.h"
+#include "res/Dialogs.h"
+#include "res/Resource.h"
+#include "ui/AnsiText.h"
+#include "ui/CommandHandler.h"
+#include "ui/FileDialog.h"
+#include "ui/MessageBox.h"
+#include "ui/SortedListBox.h"
 
 #include <QFileInfo>
 #include <QGroupBox>
@@ -31,7 +33,7 @@ bool EndsWithNoCase(const std::string& name, const char* ending)
 } // namespace
 
 CAutoMergeDlg::CAutoMergeDlg(QWidget* parent)
-    : CDialog(IDD_AUTOMERGE_DIALOG, parent), m_openMwPlaces(UsualOpenMwInstallations())
+    : CDialog(LoadDialogTemplate(IDD_AUTOMERGE_DIALOG), parent), m_openMwPlaces(UsualOpenMwInstallations())
 {
     // "Merge All Plugins!" is not the OK button, but confirms as OK would.
     if (auto* confirm = qobject_cast<QPushButton*>(GetDlgItem(IDC_MERGE_ALL)))

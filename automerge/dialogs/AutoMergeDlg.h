@@ -1,22 +1,24 @@
 #pragma once
 
-#include "Dialog.h"
-#include "GameFiles.h"
-#include "WindowSettings.h"
+#include "gamesearch/GameFiles.h"
 #include "gamesearch/OpenMwLoadOrder.h"
+#include "ui/Dialog.h"
+#include "ui/WindowSettings.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
+namespace quenbrook {
 class SortedListBox;
 struct GameSearch;
+}
 
 // "Automatic List Merge": finds the load orders of the game (its Morrowind.ini)
 // and of OpenMW (its openmw.cfg), lists the plugins of one of them and lets the
 // user confirm them; when both are found, a button takes the other. Nothing on
 // disk changes here; the caller reads the members after the dialog has closed.
-class CAutoMergeDlg : public CDialog
+class CAutoMergeDlg : public quenbrook::CDialog
 {
 public:
     explicit CAutoMergeDlg(QWidget* parent = nullptr);
@@ -24,7 +26,7 @@ public:
 
     // The game's INI file while its load order is shown; empty otherwise.
     std::string m_strIniPath;
-    SortedListBox* m_listPlugins = nullptr;
+    quenbrook::SortedListBox* m_listPlugins = nullptr;
     // In the load order's order, duplicates kept, bytes as its file holds them.
     std::vector<std::string> m_arrPluginNames;
     // The game's plugin folder, found beside the INI file whatever its case.
@@ -39,10 +41,10 @@ public:
     // The code page of the shown load order's texts.
     quenbrook::CodePage LoadOrderCodePage() const;
     // True when the names are OpenMW's, spelled as file names (UTF-8), not 8-bit text.
-    bool NamesAreFileNames() const { return m_shown == LoadOrderKind::OpenMw; }
+    bool NamesAreFileNames() const { return m_shown == quenbrook::LoadOrderKind::OpenMw; }
 
 protected:
-    void DoDataExchange(DataExchange& dx) override;
+    void DoDataExchange(quenbrook::DataExchange& dx) override;
     bool OnInitDialog() override;
     void OnOK() override;
 
@@ -50,20 +52,20 @@ private:
     // Finds both load orders; when neither is found, says where it looked and
     // takes the game folder, Morrowind.ini or openmw.cfg the user chooses.
     void Discover();
-    void ChooseByHand(const GameSearch& game, const quenbrook::OpenMwSearch& openMw);
+    void ChooseByHand(const quenbrook::GameSearch& game, const quenbrook::OpenMwSearch& openMw);
     // The game folder, Morrowind.ini or openmw.cfg chosen by hand.
     void UseChosen(const std::string& path);
     // The choice of an earlier run, as long as what it names is there; false without one.
     bool UseChosenBefore();
-    void UseMorrowind(const GameFiles& files);
-    void Show(LoadOrderKind kind);
+    void UseMorrowind(const quenbrook::GameFiles& files);
+    void Show(quenbrook::LoadOrderKind kind);
     void OnBnClickedOtherLoadOrder();
     QWidget* Owner();
 
-    std::optional<GameFiles> m_morrowind;
+    std::optional<quenbrook::GameFiles> m_morrowind;
     std::vector<std::string> m_morrowindNames;
     std::optional<quenbrook::OpenMwLoadOrder> m_openMw;
-    std::optional<LoadOrderKind> m_shown;
+    std::optional<quenbrook::LoadOrderKind> m_shown;
     bool m_openMwWarned = false;
     // Chosen by hand in this dialog; remembered once the user confirms it.
     std::string m_chosenByHand;

@@ -1,12 +1,15 @@
-#include "ProgressDlg.h"
+#include "automerge/dialogs/ProgressDlg.h"
 
-#include "Resource.h"
+#include "res/Dialogs.h"
+#include "res/Resource.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QProgressBar>
 
-CProgressDlg::CProgressDlg(QWidget* parent) : CDialog(IDD_PROGRESS_DIALOG, parent) {}
+using namespace quenbrook;
+
+CProgressDlg::CProgressDlg(QWidget* parent) : CDialog(LoadDialogTemplate(IDD_PROGRESS_DIALOG), parent) {}
 
 CProgressDlg::~CProgressDlg() = default;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Dialog.h"
+#include "ui/Dialog.h"
 
 #include <QElapsedTimer>
 
@@ -10,7 +10,7 @@ class QProgressBar;
 
 // "Progress": which plugin the automatic merge is reading. Modeless, with no
 // buttons and no close box; its owner shows, updates and hides it.
-class CProgressDlg : public CDialog
+class CProgressDlg : public quenbrook::CDialog
 {
 public:
     explicit CProgressDlg(QWidget* parent = nullptr);
@@ -33,7 +33,7 @@ public:
     static constexpr int kRepaintInterval = 20;  // milliseconds
 
 protected:
-    void DoDataExchange(DataExchange& dx) override;
+    void DoDataExchange(quenbrook::DataExchange& dx) override;
     // A run cannot be interrupted, whatever the window manager offers.
     void closeEvent(QCloseEvent* event) override;
 

@@ -1,12 +1,12 @@
 // The window's commands driven as a user drives them: real clicks, the real
 // file dialogs given a path, the message boxes read and closed.
 
-#include "FileError.h"
-#include "GuiTestMain.h"
-#include "ListHelpers.h"
-#include "PluginBytes.h"
-#include "PluginFiles.h"
-#include "Window.h"
+#include "platform/FileError.h"
+#include "tests/gui/GuiTestMain.h"
+#include "tests/gui/PluginFiles.h"
+#include "tests/gui/Window.h"
+#include "tests/ListHelpers.h"
+#include "tests/PluginBytes.h"
 
 #include <QFileInfo>
 
@@ -14,6 +14,8 @@
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace quenbrook;
 
 namespace {
 

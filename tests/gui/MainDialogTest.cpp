@@ -1,19 +1,21 @@
 // The main dialog as it opens: its controls, geometry, tab order, focus, the
 // About box, and how the dialog ends.
 
-#include "AboutDlg.h"
-#include "DialogTemplate.h"
-#include "DialogUnits.h"
-#include "GuiTestMain.h"
-#include "LeveledListArray.h"
-#include "ListHelpers.h"
-#include "Resource.h"
-#include "Window.h"
+#include "app/AboutDlg.h"
+#include "lists/LeveledListArray.h"
+#include "res/Dialogs.h"
+#include "res/Resource.h"
+#include "tests/gui/GuiTestMain.h"
+#include "tests/gui/Window.h"
+#include "tests/ListHelpers.h"
+#include "ui/DialogUnits.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QMenu>
+
+using namespace quenbrook;
 
 class MainDialogTest : public QObject
 {
@@ -44,8 +46,7 @@ private slots:
     void controlsFollowTheTemplate()
     {
         Window w;
-        const DialogTemplate* t = FindDialogTemplate(IDD_MERGE_DIALOG);
-        QVERIFY(t);
+        const DialogTemplate* t = &LoadDialogTemplate(IDD_MERGE_DIALOG);
         const DialogUnits units(w.dlg.font());
         QVERIFY(units.baseWidth() > 0 && units.baseHeight() > 0);
         QCOMPARE(w.dlg.size(), units.Size(t->cx, t->cy));
@@ -78,7 +79,7 @@ private slots:
     {
         Window w;
         QStringList expected;
-        for (const ControlTemplate& c : FindDialogTemplate(IDD_MERGE_DIALOG)->controls)
+        for (const ControlTemplate& c : LoadDialogTemplate(IDD_MERGE_DIALOG).controls)
             if (c.styles & kTabStop)
                 expected << QLatin1String(c.name);
         QStringList seen;
@@ -163,7 +164,7 @@ private slots:
     {
         Window w;
         CAboutDlgProbe probe(&w.dlg);
-        const DialogTemplate* t = FindDialogTemplate(IDD_ABOUTBOX);
+        const DialogTemplate* t = &LoadDialogTemplate(IDD_ABOUTBOX);
         const DialogUnits units(probe.dlg.font());
         QCOMPARE(probe.dlg.windowTitle(), QStringLiteral("About Quenbrook"));
         QCOMPARE(probe.dlg.size(), units.Size(t->cx, t->cy));

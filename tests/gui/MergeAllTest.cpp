@@ -3,14 +3,14 @@
 // being told it was not found; the plugins dialog read and answered; the
 // progress dialog watched while the run reads the plugins.
 
-#include "AutoMergeDlg.h"
-#include "GrowingLists.h"
-#include "ListDetails.h"
-#include "GuiTestMain.h"
-#include "PluginBytes.h"
-#include "PluginFiles.h"
-#include "ProgressDlg.h"
-#include "Window.h"
+#include "automerge/dialogs/AutoMergeDlg.h"
+#include "automerge/dialogs/ProgressDlg.h"
+#include "lists/ListDetails.h"
+#include "tests/GrowingLists.h"
+#include "tests/gui/GuiTestMain.h"
+#include "tests/gui/PluginFiles.h"
+#include "tests/gui/Window.h"
+#include "tests/PluginBytes.h"
 
 #include <QGroupBox>
 #include <QProgressBar>
@@ -19,6 +19,8 @@
 
 #include <memory>
 #include <optional>
+
+using namespace quenbrook;
 
 namespace fs = std::filesystem;
 

@@ -2,10 +2,10 @@
 
 // Plugin files for a window test, written and read with the program's own writer and reader.
 
-#include "ListHelpers.h"
-#include "Reader.h"
-#include "TempDir.h"
-#include "Writer.h"
+#include "plugin/Reader.h"
+#include "plugin/Writer.h"
+#include "tests/ListHelpers.h"
+#include "tests/TempDir.h"
 
 #include <filesystem>
 #include <string>

@@ -1,13 +1,15 @@
 // What the window remembers from one run to the next: the last master, read
 // again at the start, and the folder each file dialog was last left in.
 
-#include "GuiTestMain.h"
-#include "PluginFiles.h"
-#include "Window.h"
+#include "tests/gui/GuiTestMain.h"
+#include "tests/gui/PluginFiles.h"
+#include "tests/gui/Window.h"
 
 #include <QFileDialog>
 
 #include <memory>
+
+using namespace quenbrook;
 
 namespace {
 

@@ -3,15 +3,17 @@
 // the example OpenMW configuration's load orders, saved under the build folder
 // for people to look at.
 
-#include "AboutDlg.h"
-#include "AutoMergeDlg.h"
-#include "GuiTestMain.h"
-#include "TempDir.h"
-#include "Window.h"
+#include "app/AboutDlg.h"
+#include "automerge/dialogs/AutoMergeDlg.h"
+#include "tests/gui/GuiTestMain.h"
+#include "tests/gui/Window.h"
+#include "tests/TempDir.h"
 
 #include <QDir>
 
 #include <filesystem>
+
+using namespace quenbrook;
 
 class ScreenshotTest : public QObject
 {

@@ -2,13 +2,13 @@
 // million lists or plugins read whole. Run at the screen scale the test
 // process was started with (ctest runs it at 1 and at 2).
 
-#include "AboutDlg.h"
-#include "AutoMergeDlg.h"
-#include "GuiTestMain.h"
-#include "MergeDlg.h"
-#include "ProgressDlg.h"
-#include "Resource.h"
-#include "StaticText.h"
+#include "app/AboutDlg.h"
+#include "automerge/dialogs/AutoMergeDlg.h"
+#include "tests/gui/GuiTestMain.h"
+#include "app/MergeDlg.h"
+#include "automerge/dialogs/ProgressDlg.h"
+#include "res/Resource.h"
+#include "ui/StaticText.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -16,6 +16,8 @@
 #include <QStyleOptionGroupBox>
 
 #include <memory>
+
+using namespace quenbrook;
 
 namespace {
 

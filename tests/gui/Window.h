@@ -2,10 +2,10 @@
 
 // The main dialog shown for one test, with its controls found by their ids.
 
-#include "GuiTestMain.h"
-#include "MergeDlg.h"
-#include "ModalScript.h"
-#include "SortedListBox.h"
+#include "app/MergeDlg.h"
+#include "tests/gui/GuiTestMain.h"
+#include "tests/gui/ModalScript.h"
+#include "ui/SortedListBox.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +29,7 @@ public:
     bool exposed() const { return m_exposed; }
 
     QPushButton* Button(const char* id) const { return dlg.findChild<QPushButton*>(QLatin1String(id)); }
-    SortedListBox* List(const char* id) const { return dynamic_cast<SortedListBox*>(dlg.findChild<QListWidget*>(QLatin1String(id))); }
+    quenbrook::SortedListBox* List(const char* id) const { return dynamic_cast<quenbrook::SortedListBox*>(dlg.findChild<QListWidget*>(QLatin1String(id))); }
     QString EditText(const char* id) const { return dlg.findChild<QLineEdit*>(QLatin1String(id))->text(); }
     QString StaticText(const char* id) const { return dlg.findChild<QLabel*>(QLatin1String(id))->text(); }
 

@@ -1,0 +1,99 @@
+#include "gamesearch/FolderLookup.h"
+
+#include "platform/Windows1252.h"
+
+#include <filesystem>
+
+namespace quenbrook {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char32_t Fold(char32_t c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c + 0x20;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        return c + 0x20;
+    switch (c) {
+    case 0x0152:  // OE
+    case 0x0160:  // S caron
+    case 0x017D:  // Z caron
+        return c + 1;
+    case 0x0178:  // Y diaeresis
+        return 0xFF;
+    default:
+        return c;
+    }
+}
+
+// `utf8` is valid UTF-8 here.
+std::string FoldUtf8(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        auto b = static_cast<unsigned char>(utf8[i]);
+        std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? b : b & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        AppendUtf8(out, Fold(c));
+        i += length;
+    }
+    return out;
+}
+
+bool Exists(const std::string& path)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+std::string Join(const std::string& folder, std::string_view name)
+{
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path += name;
+    return path;
+}
+
+} // namespace
+
+std::string FoldCase(std::string_view name)
+{
+    return FoldUtf8(IsValidUtf8(name) ? std::string(name) : Windows1252ToUtf8(name));
+}
+
+std::optional<std::string> FindInFolder(const std::string& folder, std::string_view name)
+{
+    if (name.empty())
+        return std::nullopt;
+    if (Exists(Join(folder, name)))
+        return Join(folder, name);
+    const std::string wanted = FoldCase(name);
+    std::optional<std::string> best;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        if (FoldCase(entry) == wanted && (!best || entry < *best))
+            best = std::move(entry);
+    }
+    if (!best)
+        return std::nullopt;
+    return Join(folder, *best);
+}
+
+std::optional<std::string> FindWindowsName(const std::string& folder, std::string_view name)
+{
+    if (name.empty())
+        return std::nullopt;
+    if (Exists(Join(folder, name)))
+        return Join(folder, name);
+    return FindInFolder(folder, Windows1252ToUtf8(name));
+}
+
+} // namespace quenbrook

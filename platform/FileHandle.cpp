@@ -1,0 +1,88 @@
+#include "platform/FileHandle.h"
+
+#include "platform/FileError.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace quenbrook {
+
+namespace {
+
+int Fd(const FileHandle& file)
+{
+    return static_cast<int>(file.native());
+}
+
+} // namespace
+
+FileHandle::FileHandle(FileHandle&& other) noexcept : m_native(std::exchange(other.m_native, kNone)) {}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
+{
+    if (this != &other)
+        Reset(std::exchange(other.m_native, kNone));
+    return *this;
+}
+
+FileHandle::~FileHandle()
+{
+    Reset();
+}
+
+int FileHandle::Close()
+{
+    int error = 0;
+    if (m_native != kNone && ::close(static_cast<int>(m_native)) != 0)
+        error = errno;
+    m_native = kNone;
+    return error;
+}
+
+void FileHandle::Reset(Native native)
+{
+    if (m_native != kNone)
+        ::close(static_cast<int>(m_native));
+    m_native = native;
+}
+
+bool TryLock(const FileHandle& file, LockMode mode)
+{
+    const int op = (mode == LockMode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    int result;
+    do
+        result = ::flock(Fd(file), op);
+    while (result != 0 && errno == EINTR);
+    return result == 0 || errno != EWOULDBLOCK;
+}
+
+FileHandle OpenForReading(const std::string& path, const std::string& fullPath)
+{
+    // Non-blocking so that a FIFO given by mistake fails instead of hanging.
+    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!file)
+        throw FileError::FromErrno(errno, fullPath);
+    struct stat st {};
+    if (::fstat(Fd(file), &st) != 0)
+        throw FileError::FromErrno(errno, fullPath);
+    if (S_ISDIR(st.st_mode))
+        throw FileError(FileError::Cause::IsDirectory, fullPath);
+    if (!S_ISREG(st.st_mode))
+        throw FileError(FileError::Cause::NotRegularFile, fullPath);
+    return file;
+}
+
+FileHandle Duplicate(const FileHandle& file, const std::string& fullPath)
+{
+    FileHandle copy(::fcntl(Fd(file), F_DUPFD_CLOEXEC, 0));
+    if (!copy)
+        throw FileError::FromErrno(errno, fullPath);
+    return copy;
+}
+
+} // namespace quenbrook

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quenbrook {
+
+// Owns one open file of the system. What it holds (a descriptor here, a HANDLE
+// on Windows) is for platform/'s own files only.
+class FileHandle
+{
+public:
+    using Native = std::intptr_t;
+    // No file; the value of neither a descriptor nor a Windows HANDLE.
+    static constexpr Native kNone = -1;
+
+    FileHandle() = default;
+    explicit FileHandle(Native native) : m_native(native) {}
+    FileHandle(FileHandle&& other) noexcept;
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle();
+
+    Native native() const { return m_native; }
+    explicit operator bool() const { return m_native != kNone; }
+    // Closes now and reports the system's error code of the close, 0 when none.
+    int Close();
+    void Reset(Native native = kNone);
+
+private:
+    Native m_native = kNone;
+};
+
+// How other processes of this program may use a file while one holds it:
+// Shared lets them read it too, Exclusive keeps them out.
+enum class LockMode { Shared, Exclusive };
+
+// Takes an advisory lock on the open file without waiting; false when another
+// process holds a lock that conflicts. A file system without locks cannot keep
+// our processes apart, but must not stop the user either: it grants every lock.
+bool TryLock(const FileHandle& file, LockMode mode);
+
+// Opens a regular file for reading, without waiting on a FIFO; raises FileError
+// naming `fullPath` for anything else (missing, a folder, a device...).
+FileHandle OpenForReading(const std::string& path, const std::string& fullPath);
+
+// Another handle of the same open file, sharing its locks; raises FileError
+// naming `fullPath` when the system has none to give.
+FileHandle Duplicate(const FileHandle& file, const std::string& fullPath);
+
+} // namespace quenbrook

@@ -1,0 +1,72 @@
+#include "plugin/MasterSession.h"
+
+#include "platform/FileError.h"
+#include "platform/FileOps.h"
+#include "platform/InputFile.h"
+#include "plugin/Reader.h"
+#include "plugin/Writer.h"
+
+namespace quenbrook {
+
+MasterSession::MasterSession(const std::string& path, Locking locking, FileLock::Missing missing)
+    : m_path(path)
+{
+    if (locking == Locking::Throughout) {
+        m_lock.emplace(path, missing);
+        m_asRead = m_lock->identity();
+    } else {
+        m_asRead = CurrentIdentity(path);
+    }
+}
+
+CLeveledListArray MasterSession::Read()
+{
+    CLeveledListArray lists;
+    if (m_lock) {
+        ReadPluginFile(lists, InputFile(*m_lock));
+        return lists;
+    }
+    InputFile file(m_path);
+    const FileIdentity read = file.identity();
+    ReadPluginFile(lists, std::move(file));
+    m_asRead = read;
+    return lists;
+}
+
+MasterSession::Holding MasterSession::Hold()
+{
+    if (m_lock)
+        return Holding(nullptr);
+    FileLock lock(m_path, FileLock::Missing::Allow);
+    if (!lock.identity().exists() && m_asRead.exists())
+        throw FileError(FileError::Cause::NotFound, lock.path());
+    if (!(lock.identity() == m_asRead))
+        throw FileError(FileError::Cause::ChangedSinceRead, lock.path());
+    m_lock.emplace(std::move(lock));
+    return Holding(this);
+}
+
+CLeveledListArray MasterSession::Write(const CLeveledListArray& lists, const std::function<void()>& afterWrite)
+{
+    Holding held = Hold();
+    WritePluginFile(*m_lock, lists);
+    if (afterWrite)
+        afterWrite();
+    CLeveledListArray written;
+    ReadPluginFile(written, InputFile(*m_lock));
+    // Only now do the caller's lists match the file again: after a failed
+    // read-back the next write is refused rather than made from stale lists.
+    m_asRead = m_lock->identity();
+    return written;
+}
+
+void MasterSession::Touch()
+{
+    // A new last-write time is no change of the lists.
+    const bool unchanged = CurrentIdentity(m_path) == m_asRead;
+    TouchFile(m_path);
+    if (unchanged)
+        m_asRead = CurrentIdentity(m_path);
+}
+
+} // namespace quenbrook

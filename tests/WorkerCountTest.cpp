@@ -1,0 +1,80 @@
+// How many threads the readers start: what the work is worth, within the
+// processors this process may run on, which a CPU set (taskset, a container)
+// can make far fewer than the machine has.
+
+#include "platform/Processors.h"
+#include "plugin/WorkerThreads.h"
+
+#include <gtest/gtest.h>
+
+#include <sched.h>
+
+#include <cstdint>
+#include <vector>
+
+using namespace quenbrook;
+
+namespace {
+
+// Runs the test thread on its first `count` allowed processors until destroyed.
+class AffinityLimit
+{
+public:
+    explicit AffinityLimit(int count)
+    {
+        CPU_ZERO(&m_saved);
+        m_ok = ::sched_getaffinity(0, sizeof m_saved, &m_saved) == 0 && CPU_COUNT(&m_saved) >= count;
+        if (!m_ok)
+            return;
+        cpu_set_t limited;
+        CPU_ZERO(&limited);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
+            if (CPU_ISSET(cpu, &m_saved)) {
+                CPU_SET(cpu, &limited);
+                ++taken;
+            }
+        m_ok = ::sched_setaffinity(0, sizeof limited, &limited) == 0;
+    }
+    ~AffinityLimit()
+    {
+        if (m_ok)
+            ::sched_setaffinity(0, sizeof m_saved, &m_saved);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    cpu_set_t m_saved;
+    bool m_ok = false;
+};
+
+struct CountCase
+{
+    int processors;
+    std::uint64_t bytes;
+    unsigned most;
+    unsigned workers;
+};
+
+class WorkerCountTest : public testing::TestWithParam<CountCase> {};
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+
+TEST_P(WorkerCountTest, CountsTheProcessorsThisProcessMayRunOn)
+{
+    const CountCase& c = GetParam();
+    AffinityLimit limit(c.processors);
+    if (!limit.ok())
+        GTEST_SKIP() << "this process may not run on " << c.processors << " processors";
+    EXPECT_EQ(UsableProcessors(), static_cast<unsigned>(c.processors));
+    EXPECT_EQ(WorkerCount(c.bytes, c.most), c.workers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorkerCountTest, testing::Values(
+    CountCase{1, 1024 * kMiB, 12, 0},   // the calling thread alone
+    CountCase{2, 1024 * kMiB, 12, 1},   // as under taskset -c 0,1
+    CountCase{4, 1024 * kMiB, 12, 3},
+    CountCase{4, 1024 * kMiB, 2, 2},    // the reader's own bound
+    CountCase{4, 16 * kMiB, 12, 2},     // one for each 8 MiB
+    CountCase{4, 8 * kMiB - 1, 12, 0}));
+
+} // namespace

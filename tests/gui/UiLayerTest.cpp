@@ -1,0 +1,267 @@
+// The window's layer over Qt (ui/): 8-bit text, the sorted list box, dialog units,
+// file dialogs, message boxes and the command error handler.
+
+#include "platform/FileError.h"
+#include "tests/gui/GuiTestMain.h"
+#include "tests/gui/ModalScript.h"
+#include "tests/gui/Window.h"
+#include "tests/TempDir.h"
+#include "ui/AnsiText.h"
+#include "ui/CommandHandler.h"
+#include "ui/DialogUnits.h"
+#include "ui/FileDialog.h"
+#include "ui/MessageBox.h"
+#include "ui/SortedListBox.h"
+#include "ui/WaitCursor.h"
+
+#include <QFontMetrics>
+
+#include <optional>
+
+using namespace quenbrook;
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Runs the file dialog while `script` answers it.
+std::optional<ChosenFile> RunDialog(const FileDialogOptions& options, ModalScript& script, QStringList& problems)
+{
+    std::optional<ChosenFile> chosen;
+    problems = script.Run([&] { chosen = RunFileDialog(nullptr, options); });
+    return chosen;
+}
+
+const FileDialogOptions kOpen{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false, false, std::nullopt};
+const FileDialogOptions kSave{FileDialogOptions::Kind::Save, "esp", "", false, true, false, std::nullopt};
+
+} // namespace
+
+class UiLayerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void decodesWindows1252_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ascii") << QByteArray("ex_loot 1") << QStringLiteral("ex_loot 1");
+        QTest::newRow("euro") << QByteArray("\x80") << QStringLiteral("\u20AC");
+        QTest::newRow("unassigned 0x81 keeps its value") << QByteArray("\x81") << QStringLiteral("\u0081");
+        QTest::newRow("S caron") << QByteArray("\x8A") << QStringLiteral("\u0160");
+        QTest::newRow("Y diaeresis, last of the table") << QByteArray("\x9F") << QStringLiteral("\u0178");
+        QTest::newRow("latin-1 half") << QByteArray("\xA0\xE9\xFF") << QStringLiteral("\u00A0\u00E9\u00FF");
+        QTest::newRow("utf-8 bytes are not utf-8 here") << QByteArray("\xC3\xA9") << QStringLiteral("\u00C3\u00A9");
+    }
+    void decodesWindows1252()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(DecodeAnsi(bytes.toStdString()), text);
+    }
+
+    // Added one by one, all at once, or some of each: the same order.
+    void listBoxSortsCaseInsensitivelyAndKeepsBytes_data()
+    {
+        QTest::addColumn<int>("oneByOne");
+        QTest::newRow("one by one") << 6;
+        QTest::newRow("all at once") << 0;
+        QTest::newRow("three, then the rest at once") << 3;
+    }
+    void listBoxSortsCaseInsensitivelyAndKeepsBytes()
+    {
+        QFETCH(int, oneByOne);
+        const std::vector<std::string> names{"beta", "ALPHA", "alpha2", "Alpha", "gamma", "\xC4rger"};
+        SortedListBox list;
+        for (int i = 0; i < oneByOne; ++i)
+            list.AddString(names[static_cast<std::size_t>(i)]);
+        list.AddStrings({names.begin() + oneByOne, names.end()});
+        QStringList shown;
+        for (int i = 0; i < list.count(); ++i)
+            shown << list.item(i)->text();
+        // Equal texts keep the order they came in.
+        QCOMPARE(shown, (QStringList{"ALPHA", "Alpha", "alpha2", "beta", "gamma", "\u00C4rger"}));
+        for (int i = 0; i < list.count(); ++i)
+            QCOMPARE(DecodeAnsi(list.GetText(i)), shown[i]);
+        QCOMPARE(list.GetText(5), std::string("\xC4rger"));
+        QCOMPARE(list.GetText(-1), std::string());
+        QCOMPARE(list.GetText(99), std::string());
+        QCOMPARE(list.GetCurSel(), -1);
+        list.setCurrentRow(3);
+        QCOMPARE(list.GetCurSel(), 3);
+        list.ResetContent();
+        QCOMPARE(list.GetCount(), 0);
+    }
+
+    // Another code page decodes the 8-bit items anew and sorts them again; the
+    // selection stays on the same bytes, and a text given as it is stays.
+    void listBoxTakesAnotherCodePage()
+    {
+        SortedListBox list;
+        list.AddString("\xC0" "b");
+        list.AddString("\xE0" "a");
+        list.AddString("file", QStringLiteral("\u00DCber.esp"));
+        QCOMPARE(Window::ItemsOf(&list), (QStringList{"\u00E0a", "\u00C0b", "\u00DCber.esp"}));
+        list.setCurrentRow(1);
+        list.SetCodePage(quenbrook::CodePage::Windows1251);
+        QCOMPARE(Window::ItemsOf(&list), (QStringList{"\u00DCber.esp", "\u0430a", "\u0410b"}));
+        QCOMPARE(list.GetText(list.GetCurSel()), std::string("\xC0" "b"));
+        QCOMPARE(list.GetText(0), std::string("file"));
+        list.AddString("\xC1");
+        QCOMPARE(list.item(list.count() - 1)->text(), QStringLiteral("\u0411"));
+    }
+
+    void dialogUnitsFollowTheFont_data()
+    {
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("8 pt") << 8;
+        QTest::newRow("16 pt") << 16;
+    }
+    void dialogUnitsFollowTheFont()
+    {
+        QFETCH(int, pointSize);
+        QFont font(QStringLiteral("MS Shell Dlg"));
+        font.setPointSize(pointSize);
+        const QFontMetrics metrics(font);
+        const DialogUnits units(font);
+        const int letters =
+            metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+        QCOMPARE(units.baseWidth(), (letters + 26) / 52);
+        QCOMPARE(units.baseHeight(), metrics.height());
+        QCOMPARE(units.X(4), units.baseWidth());
+        QCOMPARE(units.Y(8), units.baseHeight());
+        QCOMPARE(units.Size(265, 270), QSize(units.X(265), units.Y(270)));
+        // Controls that touch in dialog units touch in pixels.
+        QCOMPARE(units.Rect(21, 25, 7, 3).right() + 1, units.Rect(28, 25, 5, 3).left());
+        QCOMPARE(units.Rect(21, 25, 7, 3).bottom() + 1, units.Rect(21, 28, 7, 3).top());
+    }
+
+    void filterInQtForm()
+    {
+        QCOMPARE(NameFilters(QStringLiteral("*.esp|*.esp||")), QStringList{"*.esp (*.esp)"});
+        QCOMPARE(NameFilters(QStringLiteral("Plugins|*.esp;*.esm|All|*||")),
+                 (QStringList{"Plugins (*.esp *.esm)", "All (*)"}));
+        QCOMPARE(NameFilters(QString()), QStringList());
+    }
+
+    void openDialogAcceptsAMissingFileInAnExistingFolder()
+    {
+        TempDir dir;
+        QStringList filters;
+        bool nonNative = false;
+        ModalScript look;
+        look.ChooseFile(Q(dir.Path("absent")));
+        ModalScript choose;
+        choose.Then([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            filters = dialog->nameFilters();
+            nonNative = dialog->testOption(QFileDialog::DontUseNativeDialog);
+            return look.ReadyStep()(w);
+        }, &QFileDialog::staticMetaObject);
+        QStringList problems;
+        auto chosen = RunDialog(kOpen, choose, problems);
+        QCOMPARE(filters, QStringList{"*.esp (*.esp)"});
+        QVERIFY(nonNative);
+        QCOMPARE(problems, QStringList());
+        QVERIFY(chosen);
+        // The default extension is added to a name typed without one.
+        QCOMPARE(chosen->name, std::string("absent.esp"));
+        QCOMPARE(chosen->path, dir.Path("absent.esp"));
+    }
+
+    void openDialogRefusesAMissingFolder()
+    {
+        TempDir dir;
+        SeenBox refused;
+        ModalScript script;
+        script.ChooseFile(Q(dir.Path("gone/x.esp"))).ReadBox(refused).CancelFileDialog();
+        QStringList problems;
+        auto chosen = RunDialog(kOpen, script, problems);
+        QCOMPARE(problems, QStringList());
+        QVERIFY(!chosen);
+        QVERIFY(refused.text.contains(QStringLiteral("does not exist")));
+        QCOMPARE(refused.icon, QMessageBox::Warning);
+    }
+
+    void saveDialogAsksBeforeReplacing()
+    {
+        TempDir dir;
+        const std::string path = dir.Write("master.esp", "x");
+        ModalScript script;
+        script.ChooseFile(Q(path)).Answer(QMessageBox::Yes);
+        QStringList problems;
+        auto chosen = RunDialog(kSave, script, problems);
+        QCOMPARE(problems, QStringList());
+        QVERIFY(chosen);
+        QCOMPARE(chosen->path, path);
+    }
+
+    void messageBoxCaptionAndIcon_data()
+    {
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("information") << int(MessageIcon::Information) << int(QMessageBox::Information);
+        QTest::newRow("stop") << int(MessageIcon::Stop) << int(QMessageBox::Critical);
+        QTest::newRow("exclamation") << int(MessageIcon::Exclamation) << int(QMessageBox::Warning);
+    }
+    void messageBoxCaptionAndIcon()
+    {
+        QFETCH(int, icon);
+        QFETCH(int, shown);
+        SeenBox box;
+        ModalScript script;
+        script.ReadBox(box);
+        QCOMPARE(script.Run([&] { ShowMessageBox(nullptr, QStringLiteral("<b>a</b>\nb"), MessageIcon(icon)); }),
+                 QStringList());
+        QCOMPARE(box.caption, QStringLiteral("Quenbrook"));
+        QCOMPARE(int(box.icon), shown);
+        QCOMPARE(box.text, QStringLiteral("<b>a</b>\nb"));
+    }
+
+    void commandErrorsEndInAStopBox_data()
+    {
+        QTest::addColumn<bool>("fileError");
+        QTest::newRow("file error") << true;
+        QTest::newRow("other error") << false;
+    }
+    void commandErrorsEndInAStopBox()
+    {
+        QFETCH(bool, fileError);
+        SeenBox box;
+        const QCursor* cursorDuringBox = reinterpret_cast<const QCursor*>(1);
+        bool ranOn = false;
+        ModalScript script;
+        script.Then([&](QWidget* w) {
+            cursorDuringBox = QApplication::overrideCursor();
+            return ModalScript::ReadAndClose(w, box);
+        });
+        QCOMPARE(script.Run([&] {
+            RunCommand(nullptr, [&] {
+                WaitCursor wait;
+                if (fileError)
+                    throw FileError(FileError::Cause::DiskFull, "/games/master.esp");
+                throw std::runtime_error("something else");
+                ranOn = true;
+            });
+        }), QStringList());
+        QVERIFY(!ranOn);
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.caption, QStringLiteral("Quenbrook"));
+        QCOMPARE(box.text, fileError ? QStringLiteral("Disk full while accessing /games/master.esp.")
+                                     : QStringLiteral("something else"));
+        QCOMPARE(cursorDuringBox, nullptr);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void commandWithoutErrorShowsNothing()
+    {
+        bool ran = false;
+        ModalScript none;
+        QCOMPARE(none.Run([&] { RunCommand(nullptr, [&] { ran = true; }); }), QStringList());
+        QVERIFY(ran);
+    }
+};
+
+QUENBROOK_GUI_TEST_MAIN(UiLayerTest)
+#include "UiLayerTest.moc"

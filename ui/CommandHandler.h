@@ -1,0 +1,14 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace quenbrook {
+
+// Runs one command of a window. An error raised inside it ends the command and
+// is shown in a stop box over `parent`; a wait cursor the command showed is
+// restored before the box appears.
+void RunCommand(QWidget* parent, const std::function<void()>& command);
+
+} // namespace quenbrook

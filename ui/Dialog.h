@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ui/DialogTemplate.h"
+
+#include <QDialog>
+
+#include <map>
+#include <string>
+
+class QProgressBar;
+
+namespace quenbrook {
+
+class CDialog;
+class SortedListBox;
+
+// One run of a dialog's data exchange, in one direction.
+class DataExchange
+{
+public:
+    DataExchange(CDialog& dialog, bool saveAndValidate) : m_dialog(dialog), m_bSaveAndValidate(saveAndValidate) {}
+
+    // The window text of control `id`: read into `value`, or set from it where it differs.
+    void Text(int id, std::string& value);
+    // The 8-bit text of a static, shown decoded as Windows-1252. The user cannot
+    // change a static, so reading it back leaves `value` as it is.
+    void AnsiText(int id, std::string& value);
+    // Binds `member` to control `id` the first time.
+    void Control(int id, SortedListBox*& member);
+    void Control(int id, QProgressBar*& member);
+
+private:
+    CDialog& m_dialog;
+    bool m_bSaveAndValidate;
+};
+
+// A dialog built from its template: every control with its id as object name,
+// its geometry converted from dialog units with the dialog font's metrics, in
+// the template's tab order.
+class CDialog : public QDialog
+{
+public:
+    CDialog(const DialogTemplate& dialog, QWidget* parent);
+
+    int DoModal();
+    // Initialises the dialog (OnInitDialog) without showing it, for a modeless
+    // dialog that its owner then shows and hides.
+    void Create();
+    // The control of this id; null when the template has none.
+    QWidget* GetDlgItem(int id) const;
+    // Runs the data exchange: true takes the controls' contents into the
+    // members, false shows the members in the controls.
+    void UpdateData(bool saveAndValidate = true);
+    void SetDlgItemText(int id, const QString& text);
+
+protected:
+    virtual void DoDataExchange(DataExchange& dx);
+    // Runs once, before the dialog first appears; true gives the focus to the
+    // first control in tab order.
+    virtual bool OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Build(const DialogTemplate& dialog);
+    void Initialise();
+
+    std::map<int, QWidget*> m_controls;
+    QWidget* m_firstTabStop = nullptr;
+    bool m_initialised = false;
+};
+
+} // namespace quenbrook

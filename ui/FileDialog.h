@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/WindowSettings.h"
+
+#include <QString>
+
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace quenbrook {
+
+struct FileDialogOptions
+{
+    enum class Kind { Open, Save };
+    Kind kind = Kind::Open;
+    // Appended when the user types a name without an extension.
+    QString defaultExtension;
+    // "description|pattern|...||", or empty for no filter.
+    QString filter;
+    // The chosen file's folder must exist; the file itself need not.
+    bool pathMustExist = false;
+    // Ask before an existing file is chosen for saving.
+    bool overwritePrompt = false;
+    // A folder chosen with Open is the answer, as a file would be, rather than
+    // a place to go into (double-clicking still goes into it).
+    bool acceptFolders = false;
+    // Opens in the folder this dialog was last left in with a file chosen, and remembers it.
+    std::optional<WindowSettings::Folder> remembered;
+};
+
+struct ChosenFile
+{
+    std::string name;  // without its folder
+    std::string path;  // full path
+};
+
+// Runs the file dialog modally; nothing when the user cancels it.
+std::optional<ChosenFile> RunFileDialog(QWidget* parent, const FileDialogOptions& options);
+
+// The filter in Qt's form: one "description (pattern)" per pair.
+QStringList NameFilters(const QString& filter);
+
+} // namespace quenbrook

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace quenbrook {
+
+// The application title, the caption of every message box.
+inline const QString kApplicationTitle = QStringLiteral("Quenbrook");
+
+enum class MessageIcon { Information, Stop, Exclamation };
+
+// A modal box with an OK button, captioned with the application title; returns
+// when the user has closed it.
+void ShowMessageBox(QWidget* parent, const QString& text, MessageIcon icon);
+
+} // namespace quenbrook

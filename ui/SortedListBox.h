@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/CodePage.h"
+
+#include <QListWidget>
+
+#include <string>
+#include <vector>
+
+namespace quenbrook {
+
+// A list box that keeps its items in the case-insensitive order of their shown
+// text, whatever order they are added in; equal texts keep their order of
+// arrival. Every item carries its exact bytes, which is what GetText returns,
+// so that an item is found again by its bytes and never by its decoded text.
+class SortedListBox : public QListWidget
+{
+public:
+    explicit SortedListBox(QWidget* parent = nullptr);
+
+    void ResetContent();
+    // Adds the 8-bit text, shown decoded in the list's code page, at its sorted
+    // place; returns that place.
+    int AddString(const std::string& bytes);
+    // Adds the bytes shown as `shown`, which a change of code page leaves as it is.
+    int AddString(const std::string& bytes, const QString& shown);
+    // Adds many at once, as AddString would one after another, but sorted once
+    // and shown in one go: tens of thousands of names take a moment, not seconds.
+    void AddStrings(const std::vector<std::string>& bytes);
+    // Shows the 8-bit items decoded in `codePage` from now on, sorted anew.
+    void SetCodePage(CodePage codePage);
+    int GetCount() const;
+    // The selected index, or -1 when no item is selected.
+    int GetCurSel() const;
+    // The bytes of item `index`; empty for an index out of range.
+    std::string GetText(int index) const;
+
+private:
+    struct Row
+    {
+        std::string bytes;
+        bool decoded;  // its text is a decoding of its bytes, in the list's code page
+    };
+    struct Shown;
+
+    int Insert(Row row, const QString& shown);
+    // Shows these rows with the ones already there, all sorted once.
+    void Merge(std::vector<Shown> added);
+
+    // Beside the items, in their order.
+    std::vector<Row> m_rows;
+    CodePage m_codePage = CodePage::Windows1252;
+};
+
+} // namespace quenbrook

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QApplication>
+#include <QCursor>
+
+namespace quenbrook {
+
+// The wait cursor for as long as the object lives; an error leaving a command
+// restores the previous cursor on its way out.
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace quenbrook
