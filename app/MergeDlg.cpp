@@ -84,6 +84,7 @@ bool CMergeDlg::OnInitDialog()
     CDialog::OnInitDialog();
     AddAboutCommand();
     setWindowIcon(m_hIcon);
+    DragAcceptFiles();
     GetDlgItem(IDC_MERGE_ALL)->setEnabled(false);
     SetCodePage(WindowSettings::RememberedCodePage());
     RunCommand(this, [this] { ReadLastMaster(); });

@@ -3,7 +3,10 @@
 #include "app/MergeDlg.h"
 #include "platform/FileOps.h"
 #include "plugin/Reader.h"
+#include "res/Dialogs.h"
 #include "res/Resource.h"
+#include "ui/CommandHandler.h"
+#include "ui/MessageBox.h"
 #include "ui/SortedListBox.h"
 #include "ui/WaitCursor.h"
 #include "ui/WindowSettings.h"
@@ -66,10 +69,30 @@ void CMergeDlg::OnBnClickedBrowseMaster()
         MasterRead();
 }
 
+void CMergeDlg::PluginRead() { UpdateData(false); }
+
 void CMergeDlg::OnBnClickedBrowseMerge()
 {
     if (Browse(kMergeOpenDialog, MergeSide()))
-        UpdateData(false);
+        PluginRead();
+}
+
+void CMergeDlg::OnDropFiles(const std::vector<std::string>& paths, int y)
+{
+    RunCommand(this, [&] {
+        if (paths.size() != 1) {
+            ShowMessageBox(this, QStringLiteral("Please drop one plugin file at a time."), MessageIcon::Exclamation);
+            return;
+        }
+        const ChosenFile chosen{std::filesystem::path(paths.front()).filename().string(), paths.front()};
+        if (y < kMergeDialogHalvesMeet) {
+            ReadSide(chosen, MasterSide(), &m_pMasterSession);
+            MasterRead();
+        } else {
+            ReadSide(chosen, MergeSide());
+            PluginRead();
+        }
+    });
 }
 
 void CMergeDlg::ReadLastMaster()

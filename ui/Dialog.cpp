@@ -5,11 +5,15 @@
 #include "ui/SortedListBox.h"
 #include "ui/StaticText.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QIcon>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -175,6 +179,7 @@ void CDialog::Build(const DialogTemplate& dialog)
     font.setPointSize(dialog.pointSize);
     setFont(font);
     const DialogUnits units(font);
+    m_baseHeight = units.baseHeight();
 
     setWindowFlags(WindowFlags(dialog.styles));
     setWindowTitle(QString::fromLatin1(dialog.caption));
@@ -241,6 +246,43 @@ void CDialog::OnOK()
 }
 
 void CDialog::OnCancel() { reject(); }
+
+void CDialog::DragAcceptFiles() { setAcceptDrops(true); }
+
+void CDialog::OnDropFiles(const std::vector<std::string>&, int) {}
+
+namespace {
+
+// The local files a drag carries; empty when it carries anything else too.
+std::vector<std::string> DroppedFiles(const QMimeData* data)
+{
+    std::vector<std::string> paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        paths.push_back(ToFileName(QDir::toNativeSeparators(url.toLocalFile())));
+    }
+    return paths;
+}
+
+} // namespace
+
+void CDialog::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void CDialog::dropEvent(QDropEvent* event)
+{
+    const std::vector<std::string> paths = DroppedFiles(event->mimeData());
+    if (paths.empty())
+        return;
+    event->acceptProposedAction();
+    OnDropFiles(paths, event->position().toPoint().y() * 8 / m_baseHeight);
+}
 
 void CDialog::Initialise()
 {

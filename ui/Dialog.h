@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class QProgressBar;
 
@@ -52,6 +53,9 @@ public:
     // members, false shows the members in the controls.
     void UpdateData(bool saveAndValidate = true);
     void SetDlgItemText(int id, const QString& text);
+    // Lets the user drop files from a file manager on the dialog: OnDropFiles
+    // receives them.
+    void DragAcceptFiles();
 
 protected:
     virtual void DoDataExchange(DataExchange& dx);
@@ -60,9 +64,14 @@ protected:
     virtual bool OnInitDialog();
     virtual void OnOK();
     virtual void OnCancel();
+    // Files dropped on the dialog, by their full paths, at `y` dialog units
+    // from its top. Nothing by default.
+    virtual void OnDropFiles(const std::vector<std::string>& paths, int y);
 
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void Build(const DialogTemplate& dialog);
@@ -71,6 +80,7 @@ private:
     std::map<int, QWidget*> m_controls;
     QWidget* m_firstTabStop = nullptr;
     bool m_initialised = false;
+    int m_baseHeight = 8;  // pixels per eight vertical dialog units
 };
 
 } // namespace quenbrook

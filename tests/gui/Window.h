@@ -7,8 +7,10 @@
 #include "tests/gui/ModalScript.h"
 #include "ui/SortedListBox.h"
 
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 
@@ -71,6 +73,35 @@ public:
         ModalScript script;
         script.ReadBox(box);
         return Click(id, script);
+    }
+
+    // Files dropped from a file manager at `at` (the dialog's coordinates), as
+    // Qt delivers them: to the control there, which passes them to the dialog.
+    QStringList Drop(const QStringList& paths, QPoint at, ModalScript& script)
+    {
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        QMimeData data;
+        data.setUrls(urls);
+        QWidget* target = dlg.childAt(at);
+        if (!target)
+            target = &dlg;
+        const QPointF local = target->mapFrom(&dlg, at);
+        return script.Run([&] {
+            QDragEnterEvent enter(local.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(target, &enter);
+            if (!enter.isAccepted())
+                return;
+            QDropEvent drop(local, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(target, &drop);
+        });
+    }
+    // The centre of control `id`, in the dialog's coordinates.
+    QPoint CentreOf(const char* id) const
+    {
+        const QWidget* control = dlg.findChild<QWidget*>(QLatin1String(id));
+        return control->mapTo(&dlg, control->rect().center());
     }
 
     // "Browse" (or "Create New") with the file dialog given `path`.
