@@ -73,6 +73,8 @@ void CMergeDlg::DoDataExchange(DataExchange& dx)
     CDialog::DoDataExchange(dx);
     dx.Text(IDC_MASTER_FILE, m_strMasterFile);
     dx.Text(IDC_MERGE_FILE, m_strMergeFile);
+    dx.PathToolTip(IDC_MASTER_FILE, m_strMasterPath);
+    dx.PathToolTip(IDC_MERGE_FILE, m_strMergePath);
     dx.Control(IDC_MASTER_LISTS, m_listMaster);
     dx.Control(IDC_MERGE_LISTS, m_listMerge);
     dx.Text(IDC_MASTER_COUNT, m_strMasterCount);

@@ -128,7 +128,10 @@ void CMergeDlg::OnBnClickedCreateNew()
 
 void CMergeDlg::OnBnClickedUpdate()
 {
-    if (m_strMasterPath.empty())
+    if (m_strMasterPath.empty()) {
+        ShowMessageBox(this, QStringLiteral("Please select a master leveled list file before updating it."),
+                       MessageIcon::Exclamation);
         return;
+    }
     m_pMasterSession->Touch();
 }

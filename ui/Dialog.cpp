@@ -155,6 +155,12 @@ void DataExchange::AnsiText(int id, std::string& value)
         SetWindowText(control, DecodeAnsi(value));
 }
 
+void DataExchange::PathToolTip(int id, const std::string& path)
+{
+    if (QWidget* control = m_dialog.GetDlgItem(id); control && !m_bSaveAndValidate)
+        control->setToolTip(FromFileName(path));
+}
+
 void DataExchange::Control(int id, SortedListBox*& member)
 {
     if (!member)

@@ -26,6 +26,9 @@ public:
     // The 8-bit text of a static, shown decoded as Windows-1252. The user cannot
     // change a static, so reading it back leaves `value` as it is.
     void AnsiText(int id, std::string& value);
+    // The full path of a file as the tooltip of control `id`, which names it;
+    // none for an empty path. Shown only.
+    void PathToolTip(int id, const std::string& path);
     // Binds `member` to control `id` the first time.
     void Control(int id, SortedListBox*& member);
     void Control(int id, QProgressBar*& member);

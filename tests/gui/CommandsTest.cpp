@@ -87,13 +87,14 @@ struct Side
 {
     const char* browse;
     const char* listBox;
+    const char* fileName;
     SideShown (*shown)(const Window&);
     std::string CMergeDlg::*path;
     std::unique_ptr<CLeveledListArray> CMergeDlg::*lists;
 };
-const Side kMaster{"IDC_BROWSE_MASTER", "IDC_MASTER_LISTS", MasterShown, &CMergeDlg::m_strMasterPath,
+const Side kMaster{"IDC_BROWSE_MASTER", "IDC_MASTER_LISTS", "IDC_MASTER_FILE", MasterShown, &CMergeDlg::m_strMasterPath,
                    &CMergeDlg::m_pMasterLists};
-const Side kMerge{"IDC_BROWSE_MERGE", "IDC_MERGE_LISTS", MergeShown, &CMergeDlg::m_strMergePath,
+const Side kMerge{"IDC_BROWSE_MERGE", "IDC_MERGE_LISTS", "IDC_MERGE_FILE", MergeShown, &CMergeDlg::m_strMergePath,
                   &CMergeDlg::m_pMergeLists};
 
 void AddSideColumn()
@@ -145,6 +146,8 @@ private slots:
         QCOMPARE(w.Choose(side.browse, Q(path)), QStringList());
         QCOMPARE(side.shown(w), (SideShown{"some.esp", {"Alpha", "alpha", "beta", "zeta"}, "4 Leveled Lists"}));
         QCOMPARE(w.dlg.*side.path, path);
+        // The name is shown; the full path is its tooltip.
+        QCOMPARE(w.dlg.findChild<QWidget*>(QLatin1String(side.fileName))->toolTip(), Q(path));
         QCOMPARE((w.dlg.*side.lists)->GetCount(), 4);
         // Only the master side enables the automatic merge.
         QCOMPARE(w.Button("IDC_MERGE_ALL")->isEnabled(), master);
@@ -322,6 +325,7 @@ private slots:
         QCOMPARE(w.Drop({Q(path)}, at, none), QStringList());
         QCOMPARE(side.shown(w), browsed);
         QCOMPARE(w.dlg.*side.path, path);
+        QCOMPARE(w.dlg.findChild<QWidget*>(QLatin1String(side.fileName))->toolTip(), Q(path));
         QCOMPARE((w.dlg.*side.lists)->GetCount(), 2);
         QCOMPARE(other.shown(w), otherBefore);
         QCOMPARE(w.Button("IDC_MERGE_ALL")->isEnabled(), mergeAllBrowsed);
@@ -390,10 +394,13 @@ private slots:
 
     // ---- Update
 
-    void updateWithoutMasterDoesNothing()
+    void updateWithoutMasterSaysSo()
     {
         Window w;
-        QCOMPARE(w.Click("IDC_UPDATE"), QStringList());
+        SeenBox box;
+        QCOMPARE(w.ClickReading("IDC_UPDATE", box), QStringList());
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.text, QStringLiteral("Please select a master leveled list file before updating it."));
         ExpectMasterState(w, MasterState::Opened, {}, {});
     }
 
@@ -440,14 +447,19 @@ private slots:
     {
         QTest::addColumn<bool>("withMaster");
         QTest::addColumn<bool>("withPlugin");
-        QTest::newRow("neither") << false << false;
-        QTest::newRow("master only") << true << false;
-        QTest::newRow("plugin only") << false << true;
+        QTest::addColumn<QString>("note");
+        const QString noMaster = QStringLiteral("Please select a master leveled list file before merging.");
+        QTest::newRow("neither") << false << false << noMaster;
+        QTest::newRow("master only") << true << false
+                                     << QStringLiteral("Please select a file with lists to merge into the master list file.");
+        QTest::newRow("plugin only") << false << true << noMaster;
     }
+    // Nothing is merged or written; a note says what is missing.
     void mergeNeedsBothFiles()
     {
         QFETCH(bool, withMaster);
         QFETCH(bool, withPlugin);
+        QFETCH(QString, note);
         TempDir dir;
         const std::string master = WriteMaster(dir);
         const std::string plugin = WriteMergePlugin(dir);
@@ -458,7 +470,10 @@ private slots:
         if (withPlugin)
             QCOMPARE(w.Choose("IDC_BROWSE_MERGE", Q(plugin)), QStringList());
         const SideShown before = MasterShown(w);
-        QCOMPARE(w.Click("IDC_MERGE"), QStringList());
+        SeenBox box;
+        QCOMPARE(w.ClickReading("IDC_MERGE", box), QStringList());
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.text, note);
         QCOMPARE(ReadBytes(master), bytes);
         QCOMPARE(MasterShown(w), before);
     }
