@@ -5,17 +5,20 @@
 #include "ui/SortedListBox.h"
 #include "ui/StaticText.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QGroupBox>
-#include <QIcon>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 
 namespace quenbrook {
 
@@ -297,6 +300,43 @@ void CDialog::Initialise()
     m_initialised = true;
     if (OnInitDialog() && m_firstTabStop)
         m_firstTabStop->setFocus(Qt::OtherFocusReason);
+}
+
+namespace {
+
+// The frame the window manager will draw around a window, guessed before the
+// window has one: that of another window of the program that has one, else a
+// title bar as high as the style's and no border. A guess too large only moves
+// the window up a little; its frame's real extents are known once it is shown.
+QMargins GuessedFrame(const QWidget* window)
+{
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other != window && other->isVisible() && other->frameGeometry() != other->geometry())
+            return {other->geometry().left() - other->frameGeometry().left(),
+                    other->geometry().top() - other->frameGeometry().top(),
+                    other->frameGeometry().right() - other->geometry().right(),
+                    other->frameGeometry().bottom() - other->geometry().bottom()};
+    return {0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0};
+}
+
+} // namespace
+
+void CDialog::setVisible(bool visible)
+{
+    if (visible && !parentWidget() && !testAttribute(Qt::WA_Moved) && !isVisible()) {
+        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect room = screen->availableGeometry();
+            const QMargins frame = GuessedFrame(this);
+            const QSize whole = size().grownBy(frame);
+            // Centred, the frame's top left corner never above or left of the room.
+            const QPoint at(std::max(room.left(), room.left() + (room.width() - whole.width()) / 2),
+                            std::max(room.top(), room.top() + (room.height() - whole.height()) / 2));
+            // Where the frame goes, as a window that is not yet shown takes it.
+            move(at);
+        }
+    }
+    QDialog::setVisible(visible);
 }
 
 void CDialog::showEvent(QShowEvent* event)

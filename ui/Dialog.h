@@ -72,6 +72,10 @@ protected:
     virtual void OnDropFiles(const std::vector<std::string>& paths, int y);
 
     void showEvent(QShowEvent* event) override;
+    // A dialog of its own, with no owner, is placed wholly on its screen, its
+    // title bar and frame included (the window system would centre it without
+    // its frame); one with an owner is placed over it, as Qt does.
+    void setVisible(bool visible) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
