@@ -51,8 +51,9 @@ AutoMergeCounts MergeAllPlugins(MasterSession& session, std::unique_ptr<CLeveled
             int added = 0;
             // Only the last plugin's lists are kept: the lists of the others
             // that the master lacks move over instead of being copied. Where
-            // later plugins may be skipped, any plugin may turn out the last.
-            if (i + 1 < plugins.size() && !hooks.skipFailed)
+            // later plugins may be skipped, one is known not to be the last
+            // read once the next is read well.
+            if (i + 1 < plugins.size() && (!hooks.skipFailed || reader.NextReadWell()))
                 master->MergeFrom(std::move(*pluginLists), merged, added);
             else
                 master->MergeFrom(*pluginLists, merged, added);

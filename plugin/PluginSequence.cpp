@@ -151,6 +151,16 @@ CLeveledListArray PluginSequenceReader::ReadNext()
     return lists;
 }
 
+bool PluginSequenceReader::NextReadWell() const
+{
+    Shared& s = *m_shared;
+    if (m_workers.empty() || s.taken >= s.paths.size())
+        return false;
+    std::lock_guard lock(s.mutex);
+    const FileResult& next = s.results[s.taken];
+    return next.ready && !next.error;
+}
+
 void PluginSequenceReader::SkipFailed()
 {
     Shared& s = *m_shared;
