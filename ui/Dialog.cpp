@@ -4,6 +4,7 @@
 #include "ui/DialogUnits.h"
 #include "ui/SortedListBox.h"
 
+#include <QFile>
 #include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
@@ -16,8 +17,15 @@ namespace quenbrook {
 
 namespace {
 
-QWidget* MakeControl(const ControlTemplate& c, const DialogTemplate& dialog, const DialogUnits& units,
-                     QWidget* parent)
+// The program's icon resource `id`: the Qt resource of that number, as the
+// program's resource library registers it; null when there is none.
+QIcon IconResource(int id)
+{
+    const QString path = QStringLiteral(":/icons/%1.svg").arg(id);
+    return QFile::exists(path) ? QIcon(path) : QIcon();
+}
+
+QWidget* MakeControl(const ControlTemplate& c, const DialogUnits& units, QWidget* parent)
 {
     const QString text = QString::fromLatin1(c.text);
     QWidget* widget = nullptr;
@@ -55,8 +63,9 @@ QWidget* MakeControl(const ControlTemplate& c, const DialogTemplate& dialog, con
         if (c.styles & kIcon) {
             const QRect box = units.Rect(c.x, c.y, c.cx, c.cy);
             const int side = std::min(box.width(), box.height());
-            if (dialog.icons)
-                label->setPixmap(dialog.icons(c.resource).pixmap(side, side));
+            const QIcon icon = IconResource(c.resource);
+            if (!icon.isNull())
+                label->setPixmap(icon.pixmap(side, side));
         } else {
             label->setText(text);
             label->setTextFormat(Qt::PlainText);
@@ -180,7 +189,7 @@ void CDialog::Build(const DialogTemplate& dialog)
 
     QWidget* previous = nullptr;
     for (const ControlTemplate& c : dialog.controls) {
-        QWidget* widget = MakeControl(c, dialog, units, this);
+        QWidget* widget = MakeControl(c, units, this);
         // A group box is drawn around the controls, never over them.
         if (c.styles & kGroupBox)
             widget->lower();

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QApplication>
-#include <QCursor>
-
 namespace quenbrook {
 
 // The wait cursor for as long as the object lives; an error leaving a command
@@ -10,8 +7,8 @@ namespace quenbrook {
 class WaitCursor
 {
 public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor();
+    ~WaitCursor();
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };

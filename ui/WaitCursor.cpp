@@ -1,0 +1,12 @@
+#include "ui/WaitCursor.h"
+
+#include <QApplication>
+#include <QCursor>
+
+namespace quenbrook {
+
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
+
+} // namespace quenbrook
