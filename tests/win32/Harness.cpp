@@ -2,6 +2,7 @@
 
 #include "ui/win32/WideText.h"
 
+#include <algorithm>
 #include <set>
 
 namespace quenbrook::testing {
@@ -76,6 +77,9 @@ struct Script
     std::vector<Step> steps;
     std::size_t next = 0;
     std::set<HWND> before;
+    // When each window was first seen: a step gets it once it has settled
+    // (shown, activated, focused).
+    std::vector<std::pair<HWND, ULONGLONG>> appeared;
     std::vector<std::pair<HWND, ULONGLONG>> answered;
     std::string problems;
 };
@@ -84,6 +88,7 @@ Script* g_script = nullptr;
 
 // A step that leaves its window open for this long has failed.
 constexpr ULONGLONG kCloseWithin = 5000;
+constexpr ULONGLONG kSettle = 150;
 
 void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD)
 {
@@ -105,7 +110,20 @@ void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD)
             seen = seen || (answered.first == hwnd && ::IsWindow(hwnd));
         if (seen)
             continue;
+        const auto first = std::find_if(script.appeared.begin(), script.appeared.end(),
+                                        [hwnd](const auto& a) { return a.first == hwnd; });
+        if (first == script.appeared.end()) {
+            script.appeared.emplace_back(hwnd, ::GetTickCount64());
+            continue;
+        }
+        if (::GetTickCount64() - first->second < kSettle)
+            continue;
+        script.appeared.erase(first);
         script.answered.emplace_back(hwnd, ::GetTickCount64());
+        // The user works in the window in front: without a window manager
+        // nothing else activates it, and its focus comes with the activation.
+        if (::GetActiveWindow() != hwnd)
+            ::SetActiveWindow(hwnd);
         // Taken before the step runs: it may open the next window itself.
         const Step step = script.steps[script.next++];
         step(Read(hwnd));
@@ -119,6 +137,7 @@ SeenBox Read(HWND box)
 {
     SeenBox seen;
     seen.hwnd = box;
+    seen.owner = ::GetWindow(box, GW_OWNER);
     seen.caption = TextOf(box);
     for (HWND child : Children(box)) {
         const std::wstring cls = ClassOf(child);
@@ -167,6 +186,19 @@ Step Press(int button, SeenBox* seen)
 }
 
 void Click(HWND button) { ::SendMessageW(button, BM_CLICK, 0, 0); }
+
+void MouseClick(HWND window)
+{
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    ::SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    INPUT press[2]{};
+    press[0].type = press[1].type = INPUT_MOUSE;
+    press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ::SendInput(2, press, sizeof(INPUT));
+    Pump(200);
+}
 
 HWND ItemOf(const TemplateDialog& dialog, int id) { return ::GetDlgItem(win32::WindowOf(&dialog), id); }
 

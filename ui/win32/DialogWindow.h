@@ -3,6 +3,8 @@
 #include "ui/TemplateDialog.h"
 
 #include <windows.h>
+// The layer's own SetDlgItemText, not the system's macro for SetDlgItemTextW.
+#undef SetDlgItemText
 
 #include <map>
 #include <string>
