@@ -21,6 +21,17 @@ char32_t NextCodePoint(std::u16string_view text, std::size_t& i)
     return c;
 }
 
+// Characters compare in the order of their UTF-16 units, as Qt compares them:
+// those past U+FFFF (surrogate pairs) between U+D7FF and U+E000.
+char32_t SortKey(char32_t c)
+{
+    if (c < 0xD800)
+        return c;
+    if (c >= 0x10000)
+        return c - 0x10000 + 0xD800;
+    return c + 0x100000;
+}
+
 } // namespace
 
 // The folding of Latin (up to U+017F), Greek, Cyrillic and the fullwidth
@@ -81,8 +92,8 @@ int CompareShownText(std::u16string_view a, std::u16string_view b)
 {
     std::size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
-        const char32_t x = FoldCase(NextCodePoint(a, i));
-        const char32_t y = FoldCase(NextCodePoint(b, j));
+        const char32_t x = SortKey(FoldCase(NextCodePoint(a, i)));
+        const char32_t y = SortKey(FoldCase(NextCodePoint(b, j)));
         if (x != y)
             return x < y ? -1 : 1;
     }
