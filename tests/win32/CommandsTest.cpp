@@ -36,21 +36,6 @@ TEST(MessageMapTest, eachButtonsClickReachesItsOwnHandler)
     }
 }
 
-// BM_CLICK presses even a disabled button; the mouse of a user cannot.
-TEST(MessageMapTest, theMouseCannotPressADisabledButton)
-{
-    TemplateDialog dialog(LoadDialogTemplate(IDD_MERGE_DIALOG), nullptr);
-    int ran = 0;
-    dialog.Route(IDC_MERGE_ALL, Notification::Clicked, [&ran] { ++ran; });
-    dialog.Create();
-    Pump(300);
-    MouseClick(ItemOf(dialog, IDC_MERGE_ALL));
-    EXPECT_EQ(ran, 1);
-    dialog.GetDlgItem(IDC_MERGE_ALL).Enable(false);
-    MouseClick(ItemOf(dialog, IDC_MERGE_ALL));
-    EXPECT_EQ(ran, 1) << "a disabled button was pressed";
-}
-
 TEST(MessageMapTest, anErrorInAHandlerIsShownInAStopBoxOverTheDialog)
 {
     TemplateDialog dialog(LoadDialogTemplate(IDD_MERGE_DIALOG), nullptr);

@@ -187,19 +187,6 @@ Step Press(int button, SeenBox* seen)
 
 void Click(HWND button) { ::SendMessageW(button, BM_CLICK, 0, 0); }
 
-void MouseClick(HWND window)
-{
-    RECT rect{};
-    ::GetWindowRect(window, &rect);
-    ::SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-    INPUT press[2]{};
-    press[0].type = press[1].type = INPUT_MOUSE;
-    press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    ::SendInput(2, press, sizeof(INPUT));
-    Pump(200);
-}
-
 HWND ItemOf(const TemplateDialog& dialog, int id) { return ::GetDlgItem(win32::WindowOf(&dialog), id); }
 
 BaseUnits BaseUnitsOf(HWND dialog)

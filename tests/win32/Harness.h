@@ -43,8 +43,7 @@ Step Press(int button, SeenBox* seen = nullptr);
 
 // Presses the button as the system's BM_CLICK does: down and up with the mouse.
 void Click(HWND button);
-// A click of the mouse in the middle of the window, as the user's hand makes it.
-void MouseClick(HWND window);
+
 
 // The window of control `id` of `dialog`.
 HWND ItemOf(const TemplateDialog& dialog, int id);

@@ -1,11 +1,11 @@
 # Takes the dialogs' pictures under Wine and Xvfb, cuts each dialog out of
 # the screen into FOLDER/NAME.png with ImageMagick, and fails when one is
-# blank (a dialog Wine did not draw shows as a few colours at most) or not the
+# blank (a window Wine did not draw is one colour) or not the
 # dialog's size.
-#   cmake -DRUN=<command;list> -DPROGRAM=... -DFOLDER=... -DCONVERT=... -P Screenshots.cmake
+#   cmake -DRUN=<command;list> -DPROGRAM=... -DSCREEN=... -DFOLDER=... -DCONVERT=... -P Screenshots.cmake
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER})
-execute_process(COMMAND ${RUN} ${PROGRAM} ${FOLDER} RESULT_VARIABLE status)
+execute_process(COMMAND ${RUN} ${PROGRAM} ${SCREEN} ${FOLDER} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${PROGRAM} failed: ${status}")
 endif()
@@ -29,7 +29,7 @@ foreach(geometry_file IN LISTS shots)
     list(GET info 0 colours)
     list(GET info 1 size)
     string(REGEX MATCH "^[0-9]+x[0-9]+" expected_size "${geometry}")
-    if(colours LESS 16)
+    if(colours LESS 4)
         message(FATAL_ERROR "${png} is blank: ${colours} colours")
     endif()
     if(NOT size STREQUAL expected_size)

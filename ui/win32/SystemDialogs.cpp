@@ -92,6 +92,11 @@ std::optional<ChosenFile> ChooseFile(const TemplateDialog* owner, const FileChoi
     }
     path.resize(std::char_traits<wchar_t>::length(path.c_str()));
     const std::size_t nameAt = ofn.nFileOffset <= path.size() ? ofn.nFileOffset : 0;
+    // Wine's open dialog leaves a new name without the default extension
+    // that Windows' gives it; a file that exists is taken as it is named.
+    if (!extension.empty() && path.find(L'.', nameAt) == std::wstring::npos &&
+        ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        path += L"." + extension;
     return ChosenFile{Narrow(std::wstring_view(path).substr(nameAt)), Narrow(path)};
 }
 
