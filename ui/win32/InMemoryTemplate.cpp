@@ -51,81 +51,55 @@ private:
 
 bool Has(std::uint32_t styles, std::uint32_t flag) { return (styles & flag) != 0; }
 
+// Our style flags and the system's bits for them.
+struct FlagBit
+{
+    std::uint32_t flag;
+    std::uint32_t bit;
+};
+constexpr FlagBit kDialogBits[] = {
+    {kPopup, WS_POPUP},           {kVisible, WS_VISIBLE},         {kCaption, WS_CAPTION},
+    {kSysMenu, WS_SYSMENU},       {kMinimizeBox, WS_MINIMIZEBOX}, {kMaximizeBox, WS_MAXIMIZEBOX},
+    {kModalFrame, DS_MODALFRAME},
+};
+constexpr FlagBit kEditBits[] = {{kReadOnly, ES_READONLY}, {kAutoHScroll, ES_AUTOHSCROLL}};
+constexpr FlagBit kListBoxBits[] = {
+    {kNotify, LBS_NOTIFY}, {kSort, LBS_SORT}, {kNoIntegralHeight, LBS_NOINTEGRALHEIGHT}, {kVScroll, WS_VSCROLL}};
+constexpr FlagBit kProgressBarBits[] = {{kSmooth, PBS_SMOOTH}};
+constexpr FlagBit kAnyControlBits[] = {{kBorder, WS_BORDER}, {kTabStop, WS_TABSTOP}, {kGroup, WS_GROUP}};
+
+template <std::size_t N>
+std::uint32_t Bits(std::uint32_t styles, const FlagBit (&table)[N])
+{
+    std::uint32_t bits = 0;
+    for (const FlagBit& row : table)
+        if (Has(styles, row.flag))
+            bits |= row.bit;
+    return bits;
+}
+
 } // namespace
 
 Win32Styles DialogStyles(const DialogTemplate& dialog)
 {
-    const std::uint32_t s = dialog.styles;
-    std::uint32_t style = DS_SETFONT;
-    if (Has(s, kPopup))
-        style |= WS_POPUP;
-    if (Has(s, kVisible))
-        style |= WS_VISIBLE;
-    if (Has(s, kCaption))
-        style |= WS_CAPTION;
-    if (Has(s, kSysMenu))
-        style |= WS_SYSMENU;
-    if (Has(s, kMinimizeBox))
-        style |= WS_MINIMIZEBOX;
-    if (Has(s, kMaximizeBox))
-        style |= WS_MAXIMIZEBOX;
-    if (Has(s, kModalFrame))
-        style |= DS_MODALFRAME;
-    return {style, Has(s, kAppWindow) ? static_cast<std::uint32_t>(WS_EX_APPWINDOW) : 0u};
+    return {DS_SETFONT | Bits(dialog.styles, kDialogBits),
+            Has(dialog.styles, kAppWindow) ? static_cast<std::uint32_t>(WS_EX_APPWINDOW) : 0u};
 }
 
 Win32Styles ControlStyles(const ControlTemplate& c)
 {
     const std::uint32_t s = c.styles;
-    std::uint32_t style = WS_CHILD | WS_VISIBLE;
+    std::uint32_t style = WS_CHILD | WS_VISIBLE | Bits(s, kAnyControlBits);
     switch (c.kind) {
     case ControlClass::Button:
         style |= Has(s, kGroupBox) ? BS_GROUPBOX : Has(s, kDefPushButton) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
         break;
-    case ControlClass::Edit:
-        style |= ES_LEFT;
-        if (Has(s, kReadOnly))
-            style |= ES_READONLY;
-        if (Has(s, kAutoHScroll))
-            style |= ES_AUTOHSCROLL;
-        break;
-    case ControlClass::ListBox:
-        if (Has(s, kNotify))
-            style |= LBS_NOTIFY;
-        if (Has(s, kSort))
-            style |= LBS_SORT;
-        if (Has(s, kNoIntegralHeight))
-            style |= LBS_NOINTEGRALHEIGHT;
-        if (Has(s, kVScroll))
-            style |= WS_VSCROLL;
-        break;
-    case ControlClass::Static:
-        style |= Has(s, kIcon) ? SS_ICON : SS_LEFT;
-        break;
-    case ControlClass::ProgressBar:
-        if (Has(s, kSmooth))
-            style |= PBS_SMOOTH;
-        break;
+    case ControlClass::Edit: style |= ES_LEFT | Bits(s, kEditBits); break;
+    case ControlClass::ListBox: style |= Bits(s, kListBoxBits); break;
+    case ControlClass::Static: style |= Has(s, kIcon) ? SS_ICON : SS_LEFT; break;
+    case ControlClass::ProgressBar: style |= Bits(s, kProgressBarBits); break;
     }
-    if (Has(s, kBorder))
-        style |= WS_BORDER;
-    if (Has(s, kTabStop))
-        style |= WS_TABSTOP;
-    if (Has(s, kGroup))
-        style |= WS_GROUP;
     return {style, 0};
-}
-
-const wchar_t* ControlClassName(ControlClass kind)
-{
-    switch (kind) {
-    case ControlClass::Button: return L"Button";
-    case ControlClass::Edit: return L"Edit";
-    case ControlClass::ListBox: return L"ListBox";
-    case ControlClass::Static: return L"Static";
-    case ControlClass::ProgressBar: return PROGRESS_CLASSW;
-    }
-    return L"";
 }
 
 std::vector<std::uint16_t> BuildInMemoryTemplate(const DialogTemplate& dialog)

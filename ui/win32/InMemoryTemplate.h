@@ -8,7 +8,7 @@
 
 namespace quenbrook::win32 {
 
-// The window styles, extended styles and class of a control or dialog of our
+// The window styles and extended styles of a control or dialog of our
 // templates, as the Windows API spells them.
 struct Win32Styles
 {
@@ -17,8 +17,6 @@ struct Win32Styles
 };
 Win32Styles DialogStyles(const DialogTemplate& dialog);
 Win32Styles ControlStyles(const ControlTemplate& control);
-// The system's class name, as GetClassName reports it.
-const wchar_t* ControlClassName(ControlClass kind);
 
 // The dialog as an extended dialog template (DLGTEMPLATEEX with its
 // DLGITEMTEMPLATEEX items) for DialogBoxIndirectParamW and
