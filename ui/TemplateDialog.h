@@ -120,8 +120,6 @@ private:
     std::vector<MenuCommand> m_menuCommands;
     int m_icon = 0;
     std::unique_ptr<Window> m_window;
-
-    friend class Window;
 };
 
 } // namespace quenbrook
