@@ -5,8 +5,11 @@
 
 namespace quenbrook {
 
-WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+ScopedCursor::ScopedCursor(CursorShape shape)
+{
+    QApplication::setOverrideCursor(shape == CursorShape::Wait ? Qt::WaitCursor : Qt::ArrowCursor);
+}
 
-WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
+ScopedCursor::~ScopedCursor() { QApplication::restoreOverrideCursor(); }
 
 } // namespace quenbrook

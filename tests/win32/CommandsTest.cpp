@@ -271,6 +271,15 @@ TEST(WaitCursorTest, theHourglassStaysWhileTheMouseMovesAndGoesWithTheLastCursor
             WaitCursor inner;
             ::SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
             EXPECT_EQ(::GetCursor(), wait);
+            {
+                // A box that asks the user something within the command.
+                ArrowCursor asking;
+                EXPECT_EQ(::GetCursor(), arrow);
+                ::SetCursor(wait);
+                ::SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+                EXPECT_EQ(::GetCursor(), arrow) << "the mouse's move brings the arrow back";
+            }
+            EXPECT_EQ(::GetCursor(), wait);
         }
         EXPECT_EQ(::GetCursor(), wait) << "the outer wait still runs";
     }
