@@ -32,6 +32,10 @@ public:
 
     // From an errno value of a failed system call on `path`.
     static FileError FromErrno(int error, const std::string& path);
+#ifdef _WIN32
+    // From a GetLastError() code of a failed system call on `path`.
+    static FileError FromWindowsError(unsigned long error, const std::string& path);
+#endif
 
     // The same error with one more sentence after its text.
     FileError Noting(const std::string& sentence) const;

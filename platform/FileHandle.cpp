@@ -85,4 +85,22 @@ FileHandle Duplicate(const FileHandle& file, const std::string& fullPath)
     return copy;
 }
 
+std::size_t ReadAt(const FileHandle& file, std::uint8_t* into, std::size_t count, std::uint64_t at,
+                   const std::string& fullPath)
+{
+    std::size_t filled = 0;
+    while (filled < count) {
+        ssize_t got = ::pread(Fd(file), into + filled, count - filled, static_cast<off_t>(at + filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError::FromErrno(errno, fullPath);
+        }
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    return filled;
+}
+
 } // namespace quenbrook

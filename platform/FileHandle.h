@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -48,5 +49,10 @@ FileHandle OpenForReading(const std::string& path, const std::string& fullPath);
 // Another handle of the same open file, sharing its locks; raises FileError
 // naming `fullPath` when the system has none to give.
 FileHandle Duplicate(const FileHandle& file, const std::string& fullPath);
+
+// Up to `count` bytes at `at`, fewer only at the end of the file; raises
+// FileError naming `fullPath` when the system fails.
+std::size_t ReadAt(const FileHandle& file, std::uint8_t* into, std::size_t count, std::uint64_t at,
+                   const std::string& fullPath);
 
 } // namespace quenbrook

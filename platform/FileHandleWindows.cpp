@@ -1,0 +1,93 @@
+#ifdef _WIN32
+
+#include "platform/FileHandle.h"
+
+#include "platform/FileError.h"
+#include "platform/WindowsFile.h"
+
+#include <utility>
+
+namespace quenbrook {
+
+namespace {
+
+// Our processes lock one byte far past the end of any plugin: Windows enforces
+// byte-range locks against reads and writes, and this way they keep apart only
+// the processes that ask for them, as advisory locks do.
+constexpr std::uint64_t kLockedByte = std::uint64_t(1) << 62;
+
+} // namespace
+
+FileHandle::FileHandle(FileHandle&& other) noexcept : m_native(std::exchange(other.m_native, kNone)) {}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
+{
+    if (this != &other)
+        Reset(std::exchange(other.m_native, kNone));
+    return *this;
+}
+
+FileHandle::~FileHandle()
+{
+    Reset();
+}
+
+int FileHandle::Close()
+{
+    int error = 0;
+    if (m_native != kNone && !CloseHandle(reinterpret_cast<HANDLE>(m_native)))
+        error = static_cast<int>(GetLastError());
+    m_native = kNone;
+    return error;
+}
+
+void FileHandle::Reset(Native native)
+{
+    if (m_native != kNone)
+        CloseHandle(reinterpret_cast<HANDLE>(m_native));
+    m_native = native;
+}
+
+bool TryLock(const FileHandle& file, LockMode mode)
+{
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(kLockedByte);
+    at.OffsetHigh = static_cast<DWORD>(kLockedByte >> 32);
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (mode == LockMode::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    if (LockFileEx(Win(file), flags, 0, 1, 0, &at))
+        return true;
+    return GetLastError() != ERROR_LOCK_VIOLATION;
+}
+
+FileHandle OpenForReading(const std::string& path, const std::string& fullPath)
+{
+    // Others may read it meanwhile, but not write it.
+    FileHandle file = OpenFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    if (!file)
+        throw FileError::FromWindowsError(GetLastError(), fullPath);
+    if (GetFileType(Win(file)) != FILE_TYPE_DISK)
+        throw FileError(FileError::Cause::NotRegularFile, fullPath);
+    return file;
+}
+
+FileHandle Duplicate(const FileHandle& file, const std::string& fullPath)
+{
+    HANDLE copy = nullptr;
+    const HANDLE self = GetCurrentProcess();
+    if (!DuplicateHandle(self, Win(file), self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        throw FileError::FromWindowsError(GetLastError(), fullPath);
+    return Owning(copy);
+}
+
+std::size_t ReadAt(const FileHandle& file, std::uint8_t* into, std::size_t count, std::uint64_t at,
+                   const std::string& fullPath)
+{
+    std::size_t got = 0;
+    if (DWORD error = ReadAllAt(file, into, count, at, got))
+        throw FileError::FromWindowsError(error, fullPath);
+    return got;
+}
+
+} // namespace quenbrook
+
+#endif

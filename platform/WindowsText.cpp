@@ -1,0 +1,51 @@
+#ifdef _WIN32
+
+#include "platform/WindowsText.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace quenbrook {
+
+namespace {
+
+std::wstring Widen(UINT codePage, std::string_view text)
+{
+    if (text.empty())
+        return {};
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
+    return wide;
+}
+
+} // namespace
+
+std::wstring WideFromUtf8(std::string_view utf8)
+{
+    return Widen(CP_UTF8, utf8);
+}
+
+std::string Utf8FromWide(std::wstring_view wide)
+{
+    if (wide.empty())
+        return {};
+    const int size = static_cast<int>(wide.size());
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+
+std::string Utf8FromAnsi(std::string_view ansi)
+{
+    return Utf8FromWide(Widen(CP_ACP, ansi));
+}
+
+} // namespace quenbrook
+
+#endif
