@@ -77,6 +77,7 @@ FileError FileError::FromErrno(int error, const std::string& path)
     }
 }
 
+#ifndef _WIN32
 std::string FullPath(const std::string& path)
 {
     std::error_code ec;
@@ -90,5 +91,6 @@ std::string FullPath(const std::string& path)
             out /= part;
     return Utf8FromPath(out);
 }
+#endif
 
 } // namespace quenbrook

@@ -51,10 +51,10 @@ private:
     std::string m_detail;
 };
 
-// `path` made absolute against the current folder, without resolving links and
-// without folding "..", so that messages name the file the user chose as the
-// system looks it up ("link/../x.esp" is beside the link's target, not beside
-// the link).
+// `path` made absolute against the current folder, without resolving links, so
+// that messages name the file the user chose as the system looks it up: on
+// POSIX systems ".." is not folded ("link/../x.esp" is beside the link's
+// target, not beside the link); Windows folds it itself.
 std::string FullPath(const std::string& path);
 
 } // namespace quenbrook

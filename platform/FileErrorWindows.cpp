@@ -58,6 +58,25 @@ FileError FileError::FromWindowsError(unsigned long error, const std::string& pa
     }
 }
 
+std::string FullPath(const std::string& path)
+{
+    // As the system makes it when it opens the path: ".", ".." and "/" taken
+    // care of, a UNC path kept as one.
+    const std::wstring wide = WideFromUtf8(path);
+    std::wstring full(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0)
+            return path;
+        if (length < full.size()) {
+            full.resize(length);
+            return Utf8FromWide(full);
+        }
+        full.assign(length, L'\0');
+    }
+    return path;
+}
+
 } // namespace quenbrook
 
 #endif

@@ -16,6 +16,20 @@ namespace {
 // the processes that ask for them, as advisory locks do.
 constexpr std::uint64_t kLockedByte = std::uint64_t(1) << 62;
 
+// MinGW's C++ library destroys a thread's thread_local objects from a thread
+// key of its own, and the emulated TLS frees their memory from another; the
+// keys' destructors run in the order the keys were made. Made the other way
+// round, a worker thread's buffers (see ChunkedReader) are destroyed after
+// their memory was freed, and the program crashes as the thread ends.
+// Registering a thread-exit function before any thread_local is touched makes
+// the library's key first. Here, since every reader of files links this file.
+extern "C" int __cxa_thread_atexit(void (*)(void*), void*, void*);
+extern "C" void* __dso_handle;
+
+void Nothing(void*) {}
+
+const int kThreadExitKeyFirst = __cxa_thread_atexit(Nothing, nullptr, &__dso_handle);
+
 } // namespace
 
 FileHandle::FileHandle(FileHandle&& other) noexcept : m_native(std::exchange(other.m_native, kNone)) {}

@@ -34,9 +34,15 @@ struct CopyFields
     std::uint64_t fileIndex = 0;
     std::uint64_t size = 0;  // of the old bytes
     std::int64_t modified = 0;  // the last-write time, in the system's 100 ns units
-    std::int64_t unused = 0;
-    std::uint64_t ready = 0;  // 1 once the copy is complete and on disk
+    std::int64_t created = 0;   // the creation time, likewise
+    // Once the copy is complete and on disk: kKeepsCreationTimes, or
+    // kMovesCreationTimes where writes change a file's creation time (Wine
+    // reports the Unix change time as such), which then tells nothing.
+    std::uint64_t ready = 0;
 };
+
+constexpr std::uint64_t kKeepsCreationTimes = 1;
+constexpr std::uint64_t kMovesCreationTimes = 2;
 
 constexpr std::size_t kFieldsAt = kMagic.size();
 constexpr std::size_t kReadyAt = kFieldsAt + offsetof(CopyFields, ready);
@@ -59,6 +65,11 @@ std::uint64_t SizeOf(const BY_HANDLE_FILE_INFORMATION& info)
     return Join(info.nFileSizeHigh, info.nFileSizeLow);
 }
 
+std::int64_t CreatedAt(const BY_HANDLE_FILE_INFORMATION& info)
+{
+    return static_cast<std::int64_t>(Join(info.ftCreationTime.dwHighDateTime, info.ftCreationTime.dwLowDateTime));
+}
+
 std::string CopyPathFor(const std::string& target, std::uint64_t fileIndex)
 {
     return JoinPath(FolderOf(target), ".quenbrook-" + std::to_string(fileIndex) + ".old");
@@ -68,7 +79,7 @@ CopyFields FieldsOf(const BY_HANDLE_FILE_INFORMATION& info)
 {
     return {FileIndex(info), SizeOf(info),
             static_cast<std::int64_t>(Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)),
-            0, 0};
+            CreatedAt(info), 0};
 }
 
 // 0, an error code, or kSourceEnded when `from` holds fewer bytes than `size`.
@@ -104,7 +115,7 @@ std::optional<CopyFields> ReadFields(const FileHandle& copy, std::uint64_t fileI
     if (got < kHeaderSize)
         return fields;
     std::memcpy(&fields, header + kFieldsAt, sizeof fields);
-    if (fields.ready > 1 || fields.fileIndex != fileIndex)
+    if (fields.ready > kMovesCreationTimes || fields.fileIndex != fileIndex)
         return std::nullopt;
     return fields;
 }
@@ -124,12 +135,13 @@ DWORD PutBack(const FileHandle& file, const FileHandle& copy, const CopyFields& 
     return 0;
 }
 
-// False when the file was made after the copy: its number was given again,
-// and the copy, left behind, belongs to a file that is gone.
-bool FileIsOlderThanCopy(const BY_HANDLE_FILE_INFORMATION& file, const BY_HANDLE_FILE_INFORMATION& copy)
+// False when the file is not the one the copy was made of: its number was
+// given again, and the copy, left behind, belongs to a file that is gone. A
+// complete copy knows the file's creation time where writes keep it. A copy
+// only begun holds nothing to put back into any file, and may always go.
+bool CopyIsOfThisFile(const BY_HANDLE_FILE_INFORMATION& file, const CopyFields& fields)
 {
-    return Join(file.ftCreationTime.dwHighDateTime, file.ftCreationTime.dwLowDateTime) <=
-           Join(copy.ftCreationTime.dwHighDateTime, copy.ftCreationTime.dwLowDateTime);
+    return fields.ready != kKeepsCreationTimes || CreatedAt(file) == fields.created;
 }
 
 // The copy open as a live writer's never is: for reading, shared with readers.
@@ -182,6 +194,8 @@ void InPlaceWrite::MakeCopy()
     if (!m_copy)
         check(GetLastError());
     TryLock(m_copy, LockMode::Exclusive);
+    BY_HANDLE_FILE_INFORMATION made{};
+    FileInformation(m_copy, made);
 
     std::uint8_t header[kHeaderSize] = {};
     const CopyFields fields = FieldsOf(m_old->info);
@@ -195,8 +209,10 @@ void InPlaceWrite::MakeCopy()
     if (ReadAllAt(m_file, &beyond, 1, size, got) != 0 || got != 0)
         check(kSourceEnded);
     check(FlushFileBuffers(Win(m_copy)) ? 0 : GetLastError());
+    BY_HANDLE_FILE_INFORMATION written{};
+    FileInformation(m_copy, written);
     // Only a complete copy on disk may be put back: the mark comes after the flush.
-    const std::uint64_t ready = 1;
+    const std::uint64_t ready = CreatedAt(written) == CreatedAt(made) ? kKeepsCreationTimes : kMovesCreationTimes;
     check(WriteAllAt(m_copy, reinterpret_cast<const std::uint8_t*>(&ready), sizeof ready, kReadyAt));
     check(FlushFileBuffers(Win(m_copy)) ? 0 : GetLastError());
 }
@@ -256,7 +272,7 @@ void RestoreInterruptedWrite(const std::string& path, const std::string& fullPat
     std::optional<CopyFields> fields;
     if (!copy || GetFileType(Win(copy)) != FILE_TYPE_DISK || !FileInformation(copy, held) ||
         (held.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
-        !(fields = ReadFields(copy, FileIndex(st))) || !FileIsOlderThanCopy(st, held) ||
+        !(fields = ReadFields(copy, FileIndex(st))) || !CopyIsOfThisFile(st, *fields) ||
         !TryLock(copy, LockMode::Exclusive))
         return;
     // A copy of other names could be changed through them by anyone.

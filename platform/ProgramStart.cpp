@@ -8,6 +8,8 @@
 #include <io.h>
 #include <shellapi.h>
 #include <stdio.h>
+#else
+#include <cstdlib>
 #endif
 
 namespace quenbrook {
@@ -25,6 +27,27 @@ std::vector<std::string> ProgramArguments(int argc, char** argv)
     }
 #endif
     return std::vector<std::string>(argv, argv + argc);
+}
+
+std::string ArgumentInGameText(const std::string& argument)
+{
+#ifdef _WIN32
+    return AnsiFromUtf8(argument);
+#else
+    return argument;
+#endif
+}
+
+std::string EnvironmentVariable(const char* name)
+{
+#ifdef _WIN32
+    const std::wstring wide = WideFromUtf8(name);
+    const wchar_t* value = _wgetenv(wide.c_str());
+    return value ? Utf8FromWide(value) : "";
+#else
+    const char* value = std::getenv(name);
+    return value ? value : "";
+#endif
 }
 
 void UseBinaryStandardStreams()

@@ -65,6 +65,19 @@ bool RenameWithPosixSemantics(const FileHandle& file, const std::string& target,
     return SetFileInformationByHandle(Win(file), kRenameInfoEx, info, static_cast<DWORD>(buffer.size())) != 0;
 }
 
+// The lock passes to a handle that reads only, as FileLock's does: one that
+// may write would keep out every reader, this program's own among them.
+// Raises SharingViolation when another process of this program came first.
+FileHandle ReadingLock(const std::string& target, const std::string& fullPath)
+{
+    FileHandle file = OpenFile(target, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    if (!file)
+        throw FileError::FromWindowsError(GetLastError(), fullPath);
+    if (!TryLock(file, LockMode::Exclusive))
+        throw FileError(FileError::Cause::SharingViolation, fullPath);
+    return file;
+}
+
 // Whether another handle on the file keeps it from being replaced or removed.
 bool HeldOpenByOthers(const std::string& path)
 {
@@ -122,12 +135,13 @@ void SaveFile::CreateNewFile(std::span<const std::uint8_t> firstBytes)
         RemoveLeftovers(m_target, firstBytes);
     const std::string pattern = NewFileTemplate(m_target);
     const std::size_t random = pattern.size() - kNewFileSuffixLength - kNewFileRandomLength;
-    // Created exclusively, never through a planted link; shared with no one,
-    // but open to the rename that puts it in the old file's place.
+    // Created exclusively, never through a planted link; shared with readers
+    // only (it becomes the master, which readers may read), and open to the
+    // rename that puts it in the old file's place.
     for (int attempt = 0; attempt < kNameAttempts && !m_file; ++attempt) {
         std::string name = pattern;
         name.replace(random, kNewFileRandomLength, RandomLetters());
-        m_file = OpenFile(name, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, CREATE_NEW);
+        m_file = OpenFile(name, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_NEW);
         if (m_file)
             m_temp = name;
         else if (GetLastError() != ERROR_FILE_EXISTS)
@@ -238,17 +252,12 @@ void SaveFile::CommitInPlace()
     } catch (const FileError& e) {
         Fail(e);
     }
-    if (m_replacing) {
-        // The same file, locked all along; only its content is new.
-        m_lock.m_identity = IdentityOf(m_lock.m_file);
-    } else {
-        // The lock on the absence becomes a lock on the file made.
-        FileHandle locked = Duplicate(m_inPlace->file(), m_fullPath);
-        TryLock(locked, LockMode::Exclusive);
-        m_lock.m_identity = IdentityOf(locked);
-        m_lock.m_file = std::move(locked);
-    }
+    // The same file, locked all along, or the lock on the absence becomes a
+    // lock on the file made.
     m_inPlace.reset();
+    m_lock.m_file.Reset();
+    m_lock.m_file = ReadingLock(m_target, m_fullPath);
+    m_lock.m_identity = IdentityOf(m_lock.m_file);
 }
 
 void SaveFile::CommitByRename()
@@ -258,9 +267,8 @@ void SaveFile::CommitByRename()
     if (!FlushFileBuffers(Win(m_file)))
         Fail(static_cast<int>(GetLastError()));
     CheckUnchanged();
-    // The new file's handle stays open through the rename: it becomes the lock
-    // on the file replaced, so no other writer comes between this write and
-    // what follows.
+    // The new file stays open and locked through the rename, so that no other
+    // writer comes between this write and what follows.
     if (!RenameWithPosixSemantics(m_file, m_target, m_replacing)) {
         if (!m_replacing && GetLastError() == ERROR_ALREADY_EXISTS)
             Fail(FileError(FileError::Cause::SharingViolation, m_fullPath));
@@ -282,8 +290,9 @@ void SaveFile::CommitByRename()
         }
     }
     m_temp.clear();
-    m_lock.m_identity = IdentityOf(m_file);
-    m_lock.m_file = std::move(m_file);
+    m_file.Reset();
+    m_lock.m_file = ReadingLock(m_target, m_fullPath);
+    m_lock.m_identity = IdentityOf(m_lock.m_file);
 }
 
 } // namespace quenbrook

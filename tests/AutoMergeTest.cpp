@@ -31,7 +31,7 @@ TEST_P(UnsafeNameTest, IsRefusedWithAnErrorNamingIt)
         std::string shown = GetParam();
         if (auto nul = shown.find('\0'); nul != std::string::npos)
             shown.replace(nul, 1, "\\0");
-        EXPECT_EQ(e.path(), data + "/" + shown);
+        EXPECT_EQ(e.path(), JoinPath(data, shown));
         const std::string text = e.what();
         EXPECT_NE(text.find("the plugin name \"" + shown + "\""), std::string::npos) << text;
         EXPECT_NE(text.find("so it would lead outside " + data + "; it was not opened."), std::string::npos) << text;
@@ -47,10 +47,15 @@ TEST(PluginPathTest, KeepsSafeNamesAsTheyStandAndFindsThemWhateverTheirCase)
     TempDir dir;
     const std::string data = dir.Path("Data Files");
     dir.Write("Data Files/Better Loot.esp", "");
-    EXPECT_EQ(PluginPath(data, "better LOOT.esp"), data + "/Better Loot.esp");
-    EXPECT_EQ(PluginPath(data, " Better Loot.esp"), data + "/ Better Loot.esp");
-    EXPECT_EQ(PluginPath(data, "..Odd.esp"), data + "/..Odd.esp");
-    EXPECT_EQ(PluginPath(data, "ab:c.esp"), data + "/ab:c.esp");
+#ifdef _WIN32
+    // Windows finds it by the name as given, in any case.
+    EXPECT_EQ(PluginPath(data, "better LOOT.esp"), JoinPath(data, "better LOOT.esp"));
+#else
+    EXPECT_EQ(PluginPath(data, "better LOOT.esp"), JoinPath(data, "Better Loot.esp"));
+#endif
+    EXPECT_EQ(PluginPath(data, " Better Loot.esp"), JoinPath(data, " Better Loot.esp"));
+    EXPECT_EQ(PluginPath(data, "..Odd.esp"), JoinPath(data, "..Odd.esp"));
+    EXPECT_EQ(PluginPath(data, "ab:c.esp"), JoinPath(data, "ab:c.esp"));
 }
 
 // A game folder of plugins and a master, each a file of the test's folder.
@@ -145,7 +150,7 @@ TEST_F(MergeAllTest, APluginThatCannotBeReadStopsTheRunBeforeTheMasterIsWritten)
         Run({"Gone.esp"});
     } catch (const FileError& e) {
         EXPECT_EQ(e.cause(), FileError::Cause::NotFound);
-        EXPECT_STREQ(e.what(), (data + "/Gone.esp was not found.").c_str());
+        EXPECT_EQ(std::string(e.what()), JoinPath(data, "Gone.esp") + " was not found.");
     }
     ASSERT_TRUE(pluginLists);
     EXPECT_EQ(pluginLists->GetCount(), 0);  // the array made for the failing plugin
