@@ -77,8 +77,16 @@ FileHandle OpenForReading(const std::string& path, const std::string& fullPath)
 {
     // Others may read it meanwhile, but not write it.
     FileHandle file = OpenFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
-    if (!file)
-        throw FileError::FromWindowsError(GetLastError(), fullPath);
+    if (!file) {
+        const DWORD error = GetLastError();
+        // A file that another program is replacing this moment refuses even an
+        // open for nothing, as access denied; a file the user may not read does not.
+        if (error == ERROR_ACCESS_DENIED &&
+            !OpenFile(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING) &&
+            GetLastError() == ERROR_ACCESS_DENIED && !(AttributesOf(path) & FILE_ATTRIBUTE_DIRECTORY))
+            throw FileError(FileError::Cause::SharingViolation, fullPath);
+        throw FileError::FromWindowsError(error, fullPath);
+    }
     if (GetFileType(Win(file)) != FILE_TYPE_DISK)
         throw FileError(FileError::Cause::NotRegularFile, fullPath);
     return file;

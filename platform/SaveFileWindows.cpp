@@ -25,6 +25,8 @@ namespace {
 
 // How often a new name is drawn when one is taken.
 constexpr int kNameAttempts = 100;
+// How often a replacing move is tried again while nothing holds the file.
+constexpr int kMoveAttempts = 50;
 
 // FileRenameInfoEx and its flags, which these headers give only to builds for
 // Windows 10 1607 and later; the program runs on older systems too.
@@ -276,7 +278,18 @@ void SaveFile::CommitByRename()
         // while no handle is open on it, ours included.
         m_lock.m_file.Reset();
         const DWORD flags = MOVEFILE_WRITE_THROUGH | (m_replacing ? MOVEFILE_REPLACE_EXISTING : 0);
-        if (!MoveFileExW(WideFromUtf8(m_temp).c_str(), WideFromUtf8(m_target).c_str(), flags)) {
+        const auto move = [&] { return MoveFileExW(WideFromUtf8(m_temp).c_str(), WideFromUtf8(m_target).c_str(), flags); };
+        // Wine refuses it while any handle is open on the file, even one that
+        // only looks at it for a moment (as CurrentIdentity's does): tried again
+        // while no one holds the file.
+        BOOL moved = move();
+        for (int attempt = 0; !moved && attempt < kMoveAttempts && GetLastError() == ERROR_ACCESS_DENIED &&
+                              !HeldOpenByOthers(m_target);
+             ++attempt) {
+            Sleep(1);
+            moved = move();
+        }
+        if (!moved) {
             const DWORD error = GetLastError();
             const bool held = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ||
                               (error == ERROR_ACCESS_DENIED && HeldOpenByOthers(m_target));
