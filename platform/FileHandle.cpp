@@ -8,8 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <utility>
-
 namespace quenbrook {
 
 namespace {
@@ -20,20 +18,6 @@ int Fd(const FileHandle& file)
 }
 
 } // namespace
-
-FileHandle::FileHandle(FileHandle&& other) noexcept : m_native(std::exchange(other.m_native, kNone)) {}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
-{
-    if (this != &other)
-        Reset(std::exchange(other.m_native, kNone));
-    return *this;
-}
-
-FileHandle::~FileHandle()
-{
-    Reset();
-}
 
 int FileHandle::Close()
 {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace quenbrook {
 
@@ -17,11 +18,16 @@ public:
 
     FileHandle() = default;
     explicit FileHandle(Native native) : m_native(native) {}
-    FileHandle(FileHandle&& other) noexcept;
-    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(FileHandle&& other) noexcept : m_native(std::exchange(other.m_native, kNone)) {}
+    FileHandle& operator=(FileHandle&& other) noexcept
+    {
+        if (this != &other)
+            Reset(std::exchange(other.m_native, kNone));
+        return *this;
+    }
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle();
+    ~FileHandle() { Reset(); }
 
     Native native() const { return m_native; }
     explicit operator bool() const { return m_native != kNone; }

@@ -5,7 +5,6 @@
 #include "platform/FileError.h"
 #include "platform/WindowsFile.h"
 
-#include <utility>
 
 namespace quenbrook {
 
@@ -31,20 +30,6 @@ void Nothing(void*) {}
 const int kThreadExitKeyFirst = __cxa_thread_atexit(Nothing, nullptr, &__dso_handle);
 
 } // namespace
-
-FileHandle::FileHandle(FileHandle&& other) noexcept : m_native(std::exchange(other.m_native, kNone)) {}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
-{
-    if (this != &other)
-        Reset(std::exchange(other.m_native, kNone));
-    return *this;
-}
-
-FileHandle::~FileHandle()
-{
-    Reset();
-}
 
 int FileHandle::Close()
 {

@@ -2,11 +2,7 @@
 
 #include "platform/WindowsText.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "platform/WindowsFile.h"
 
 namespace quenbrook {
 
