@@ -131,6 +131,12 @@ TEST_P(ReadWholeFileErrorTest, RaisesWithFullPathAndReason)
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ReadWholeFileErrorTest, testing::Values(
     ReadCase{"missing", [](const TempDir& d) { return d.Path("missing.esp"); }, "%1 was not found."},
+    ReadCase{"missing, in a folder named in Windows-1252 letters",
+             [](const TempDir& d) {
+                 std::filesystem::create_directory(PathFromUtf8(d.Path("Spiele \xc3\x84")));
+                 return d.Path("Spiele \xc3\x84/Kr\xc3\xa4uter.esp");
+             },
+             "%1 was not found."},
     ReadCase{"below a file", [](const TempDir& d) { return JoinPath(d.Write("plain.esp", "x"), "inner.esp"); },
              "%1 was not found."},
     ReadCase{"folder",
@@ -206,7 +212,7 @@ TEST(ReadWholeFileTest, ReadsEveryByte)
     std::string content(100000, '\0');
     for (std::size_t i = 0; i < content.size(); ++i)
         content[i] = static_cast<char>(i * 7);
-    FileBytes file = ReadWholeFile(dir.Write("f.esp", content));
+    FileBytes file = ReadWholeFile(dir.Write("Spiele \xc3\x84/f.esp", content));
     ASSERT_EQ(file.size, content.size());
     EXPECT_EQ(std::memcmp(content.data(), file.data.get(), content.size()), 0);
 }
