@@ -7,4 +7,7 @@ class CAboutDlg : public quenbrook::CDialog
 public:
     explicit CAboutDlg(QWidget* parent = nullptr);
     ~CAboutDlg() override;
+
+protected:
+    bool OnInitDialog() override;
 };

@@ -12,7 +12,8 @@ using namespace quenbrook;
 bool CMergeApp::InitInstance()
 {
     QApplication::setApplicationName(kApplicationTitle);
-    QApplication::setApplicationDisplayName(kApplicationTitle);
+    // No display name: Qt would append it to every window's title, which is
+    // the template's caption alone.
     QApplication::setApplicationVersion(QStringLiteral(QUENBROOK_VERSION));
     // Lets the desktop match the window to quenbrook.desktop and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("quenbrook"));

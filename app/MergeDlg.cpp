@@ -1,7 +1,6 @@
 #include "app/MergeDlg.h"
 
 #include "app/AboutDlg.h"
-#include "automerge/dialogs/LoadOrderSettings.h"
 #include "res/Dialogs.h"
 #include "res/Icons.h"
 #include "res/Resource.h"
@@ -9,6 +8,7 @@
 #include "ui/AnsiText.h"
 #include "ui/CommandHandler.h"
 #include "ui/SortedListBox.h"
+#include "ui/WindowSettings.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -73,6 +73,8 @@ void CMergeDlg::DoDataExchange(DataExchange& dx)
     CDialog::DoDataExchange(dx);
     dx.Text(IDC_MASTER_FILE, m_strMasterFile);
     dx.Text(IDC_MERGE_FILE, m_strMergeFile);
+    dx.PathToolTip(IDC_MASTER_FILE, m_strMasterPath);
+    dx.PathToolTip(IDC_MERGE_FILE, m_strMergePath);
     dx.Control(IDC_MASTER_LISTS, m_listMaster);
     dx.Control(IDC_MERGE_LISTS, m_listMerge);
     dx.Text(IDC_MASTER_COUNT, m_strMasterCount);
@@ -84,8 +86,10 @@ bool CMergeDlg::OnInitDialog()
     CDialog::OnInitDialog();
     AddAboutCommand();
     setWindowIcon(m_hIcon);
+    DragAcceptFiles();
     GetDlgItem(IDC_MERGE_ALL)->setEnabled(false);
-    SetCodePage(RememberedCodePage());
+    SetCodePage(WindowSettings::RememberedCodePage());
+    RunCommand(this, [this] { ReadLastMaster(); });
     return true;
 }
 
@@ -99,10 +103,14 @@ void CMergeDlg::SetCodePage(quenbrook::CodePage codePage)
 void CMergeDlg::ShowLists(SortedListBox& list, const CLeveledListArray& lists, std::string& count)
 {
     list.ResetContent();
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(lists.GetCount()));
     for (std::int32_t i = 0; i < lists.GetCount(); ++i)
-        list.AddString(lists.GetAt(i)->m_strName);
-    if (lists.GetCount() == 0)
-        list.AddString("No leveled lists found");
+        names.push_back(lists.GetAt(i)->m_strName);
+    if (names.empty())
+        names.push_back("No leveled lists found");
+    // All at once: a master of tens of thousands of lists is listed in a moment.
+    list.AddStrings(names);
     count = std::to_string(lists.GetCount()) + " Leveled Lists";
 }
 

@@ -62,6 +62,8 @@ public:
 protected:
     void DoDataExchange(quenbrook::DataExchange& dx) override;
     bool OnInitDialog() override;
+    // A plugin dropped on either half is chosen for it, as its "Browse" would.
+    void OnDropFiles(const std::vector<std::string>& paths, int y) override;
 #ifdef Q_OS_WIN
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 #endif
@@ -84,6 +86,15 @@ private:
     // a master, by a new session that it receives.
     bool Browse(const quenbrook::FileDialogOptions& options, Side side,
                 std::unique_ptr<quenbrook::MasterSession>* session = nullptr);
+    // Reads the file into the side, as Browse does once it is chosen; a file
+    // that cannot be read leaves the side as it was.
+    void ReadSide(const quenbrook::ChosenFile& chosen, Side side,
+                  std::unique_ptr<quenbrook::MasterSession>* session = nullptr);
+    // The master side after a master was read; the plugin side after a plugin was.
+    void MasterRead();
+    void PluginRead();
+    // The master of the last run, read again at the start.
+    void ReadLastMaster();
     void ConnectMessageMap();
     void AddAboutCommand();
     void OnAbout();

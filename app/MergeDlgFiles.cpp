@@ -3,18 +3,27 @@
 #include "app/MergeDlg.h"
 #include "platform/FileOps.h"
 #include "plugin/Reader.h"
+#include "res/Dialogs.h"
 #include "res/Resource.h"
+#include "ui/CommandHandler.h"
+#include "ui/MessageBox.h"
 #include "ui/SortedListBox.h"
 #include "ui/WaitCursor.h"
+#include "ui/WindowSettings.h"
+
+#include <filesystem>
 
 using namespace quenbrook;
 
 namespace {
 
 // Qt's dialog has no read-only check box, so the two open dialogs differ in nothing.
-const FileDialogOptions kMasterOpenDialog{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false};
-const FileDialogOptions kMergeOpenDialog{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false};
-const FileDialogOptions kCreateNewDialog{FileDialogOptions::Kind::Save, "esp", "", false, true};
+const FileDialogOptions kMasterOpenDialog{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false, false,
+                                          WindowSettings::Folder::MasterOpen};
+const FileDialogOptions kMergeOpenDialog{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false, false,
+                                         WindowSettings::Folder::MergeOpen};
+const FileDialogOptions kCreateNewDialog{FileDialogOptions::Kind::Save, "esp", "", false, true, false,
+                                         WindowSettings::Folder::CreateNew};
 
 } // namespace
 
@@ -23,37 +32,78 @@ bool CMergeDlg::Browse(const FileDialogOptions& options, Side side, std::unique_
     const auto chosen = RunFileDialog(this, options);
     if (!chosen)
         return false;
+    ReadSide(*chosen, side, session);
+    return true;
+}
+
+void CMergeDlg::ReadSide(const ChosenFile& chosen, Side side, std::unique_ptr<MasterSession>* session)
+{
     WaitCursor wait;
     // Read whole before anything of the side changes, so that a file that
     // cannot be read leaves the side as it was.
     auto lists = std::make_unique<CLeveledListArray>();
     if (session) {
-        auto master = std::make_unique<MasterSession>(chosen->path, MasterSession::Locking::WhileWriting);
+        auto master = std::make_unique<MasterSession>(chosen.path, MasterSession::Locking::WhileWriting);
         *lists = master->Read();
         *session = std::move(master);
     } else {
-        ReadPlugin(*lists, chosen->path);
+        ReadPlugin(*lists, chosen.path);
     }
     side.lists = std::move(lists);
-    side.file = chosen->name;
-    side.path = chosen->path;
+    side.file = chosen.name;
+    side.path = chosen.path;
     ShowLists(*side.listBox, *side.lists, side.count);
-    return true;
+}
+
+void CMergeDlg::MasterRead()
+{
+    m_bNewMaster = false;
+    UpdateData(false);
+    GetDlgItem(IDC_MERGE_ALL)->setEnabled(true);
+    WindowSettings::SetLastMaster(m_strMasterPath);
 }
 
 void CMergeDlg::OnBnClickedBrowseMaster()
 {
-    if (!Browse(kMasterOpenDialog, MasterSide(), &m_pMasterSession))
-        return;
-    m_bNewMaster = false;
-    UpdateData(false);
-    GetDlgItem(IDC_MERGE_ALL)->setEnabled(true);
+    if (Browse(kMasterOpenDialog, MasterSide(), &m_pMasterSession))
+        MasterRead();
 }
+
+void CMergeDlg::PluginRead() { UpdateData(false); }
 
 void CMergeDlg::OnBnClickedBrowseMerge()
 {
     if (Browse(kMergeOpenDialog, MergeSide()))
-        UpdateData(false);
+        PluginRead();
+}
+
+void CMergeDlg::OnDropFiles(const std::vector<std::string>& paths, int y)
+{
+    RunCommand(this, [&] {
+        if (paths.size() != 1) {
+            ShowMessageBox(this, QStringLiteral("Please drop one plugin file at a time."), MessageIcon::Exclamation);
+            return;
+        }
+        const ChosenFile chosen{std::filesystem::path(paths.front()).filename().string(), paths.front()};
+        if (y < kMergeDialogHalvesMeet) {
+            ReadSide(chosen, MasterSide(), &m_pMasterSession);
+            MasterRead();
+        } else {
+            ReadSide(chosen, MergeSide());
+            PluginRead();
+        }
+    });
+}
+
+void CMergeDlg::ReadLastMaster()
+{
+    const std::string path = WindowSettings::LastMaster();
+    if (path.empty())
+        return;
+    // Forgotten unless it reads: a master that is gone is reported once, not at every start.
+    WindowSettings::SetLastMaster({});
+    ReadSide({std::filesystem::path(path).filename().string(), path}, MasterSide(), &m_pMasterSession);
+    MasterRead();
 }
 
 void CMergeDlg::OnBnClickedCreateNew()
@@ -73,11 +123,15 @@ void CMergeDlg::OnBnClickedCreateNew()
     GetDlgItem(IDC_MERGE_ALL)->setEnabled(true);
     UpdateData(false);
     m_bNewMaster = true;
+    WindowSettings::SetLastMaster(m_strMasterPath);
 }
 
 void CMergeDlg::OnBnClickedUpdate()
 {
-    if (m_strMasterPath.empty())
+    if (m_strMasterPath.empty()) {
+        ShowMessageBox(this, QStringLiteral("Please select a master leveled list file before updating it."),
+                       MessageIcon::Exclamation);
         return;
+    }
     m_pMasterSession->Touch();
 }

@@ -9,10 +9,17 @@ using namespace quenbrook;
 
 void CMergeDlg::OnBnClickedMerge()
 {
-    if (m_strMasterFile.empty())
+    // Said rather than done silently: a click that seems to do nothing looks like a fault.
+    if (m_strMasterFile.empty()) {
+        ShowMessageBox(this, QStringLiteral("Please select a master leveled list file before merging."),
+                       MessageIcon::Exclamation);
         return;
-    if (m_strMergeFile.empty())
+    }
+    if (m_strMergeFile.empty()) {
+        ShowMessageBox(this, QStringLiteral("Please select a file with lists to merge into the master list file."),
+                       MessageIcon::Exclamation);
         return;
+    }
     int merged = 0;
     int added = 0;
     {

@@ -3,13 +3,12 @@
 #include "app/MergeDlg.h"
 #include "automerge/AutoMerge.h"
 #include "automerge/dialogs/AutoMergeDlg.h"
-#include "automerge/dialogs/LoadOrderSettings.h"
 #include "automerge/dialogs/ProgressDlg.h"
+#include "ui/AnsiText.h"
+#include "ui/CommandHandler.h"
 #include "ui/MessageBox.h"
 #include "ui/WaitCursor.h"
-
-#include <QCoreApplication>
-#include <QProgressBar>
+#include "ui/WindowSettings.h"
 
 using namespace quenbrook;
 
@@ -29,7 +28,7 @@ void CMergeDlg::OnBnClickedMergeAll()
     const quenbrook::LoadOrderPlugins plugins = dlgAutoMerge.Plugins();
     // The lists' names and ids are in the load order's code page.
     SetCodePage(dlgAutoMerge.LoadOrderCodePage());
-    RememberCodePage(m_codePage);
+    WindowSettings::RememberCodePage(m_codePage);
 
     AutoMergeCounts counts;
     {
@@ -43,31 +42,40 @@ void CMergeDlg::OnBnClickedMergeAll()
         // the main window during the run; it has nothing to press itself.
         dlgProgress.setWindowModality(Qt::ApplicationModal);
         dlgProgress.show();
-        dlgProgress.m_progressBar->setRange(0, static_cast<int>(plugins.size()));
-        dlgProgress.m_progressBar->setValue(0);
+        dlgProgress.SetRange(static_cast<int>(plugins.size()));
 
         AutoMergeOptions options;
         options.hooks.beforePlugin = [&dlgProgress](int index, const std::string& name) {
-            dlgProgress.m_strProgressText = "Merging..." + name;
-            dlgProgress.UpdateData(false);
-            dlgProgress.m_progressBar->setValue(index);
-            // Repaints the windows between plugins; clicks and keys wait until
-            // the run is over, when the modal boxes that follow block them.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            dlgProgress.ShowPlugin(index, name);
         };
         options.hooks.afterWrite = [&dlgProgress] { dlgProgress.hide(); };
+        // The run stops at a plugin that cannot be read unless the user skips it;
+        // the box that asks is the error's only report.
+        options.hooks.skipFailed = [this](int, const std::string&, const std::exception_ptr& error) {
+            const ArrowCursor arrow;
+            if (AskMessageBox(this, ErrorText(error) + QStringLiteral("\n\nSkip this plugin and go on merging the others?"),
+                              MessageIcon::Stop))
+                return true;
+            throw ErrorShown{};
+        };
 
         // The merge works on a copy: the master lists stay what the master file
         // held until the written file has been read back whole.
         auto master = m_pMasterLists ? std::make_unique<CLeveledListArray>(*m_pMasterLists) : nullptr;
-        counts = MergeAllPlugins(*m_pMasterSession, master, plugins, m_pMergeLists, options);
+        // The plugins are read into an array of the run's own: the plugin side
+        // keeps the file it shows, so that a later "Merge!" merges that file.
+        std::unique_ptr<CLeveledListArray> lastPlugin;
+        counts = MergeAllPlugins(*m_pMasterSession, master, plugins, lastPlugin, options);
         m_pMasterLists = std::move(master);
         ShowLists(*m_listMaster, *m_pMasterLists, m_strMasterCount);
     }
-    ShowMessageBox(this,
-                   QString::asprintf("Merge successful!\n\n%d Plugins Checked\n%d Lists Added", counts.pluginsChecked,
-                                     counts.listsAdded),
-                   MessageIcon::Information);
+    QString result = QString::asprintf("Merge successful!\n\n%d Plugins Checked\n%d Lists Added", counts.pluginsChecked,
+                                       counts.listsAdded);
+    if (!counts.skipped.empty())
+        result += QStringLiteral("\n");
+    for (const std::string& name : counts.skipped)
+        result += QStringLiteral("\nSkipped ") + DecodeAnsi(name, m_codePage);
+    ShowMessageBox(this, result, MessageIcon::Information);
     m_bNewMaster = false;
     UpdateData(false);
 }

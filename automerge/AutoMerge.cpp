@@ -1,6 +1,7 @@
 #include "automerge/AutoMerge.h"
 
 #include "automerge/PluginPath.h"
+#include "platform/FileError.h"
 #include "plugin/MasterSession.h"
 
 #include <exception>
@@ -17,27 +18,47 @@ AutoMergeCounts MergeAllPlugins(MasterSession& session, std::unique_ptr<CLeveled
         master = std::make_unique<CLeveledListArray>();
     AutoMergeCounts counts;
     counts.pluginsChecked = static_cast<int>(plugins.size());
-    {
-        // A plugin that may not be opened ends the plugins to read, and the run at its turn.
+    auto skipped = [&](std::size_t i, const std::exception_ptr& error) {
+        if (!hooks.skipFailed || !hooks.skipFailed(static_cast<int>(i), plugins[i].name, error))
+            return false;
+        counts.skipped.push_back(plugins[i].name);
+        return true;
+    };
+    std::size_t i = 0;
+    while (i < plugins.size()) {
+        // A plugin that may not be opened ends the plugins to read ahead, and
+        // the run at its turn unless it is skipped; the reading then begins anew after it.
         std::vector<std::string> paths;
-        for (const auto& plugin : plugins) {
-            if (plugin.error)
-                break;
-            paths.push_back(plugin.path);
-        }
+        for (std::size_t j = i; j < plugins.size() && !plugins[j].error; ++j)
+            paths.push_back(plugins[j].path);
         PluginSequenceReader reader(paths, options.reading, session.lock());
-        for (std::size_t i = 0; i < plugins.size(); ++i) {
+        for (const std::size_t end = i + paths.size(); i < end; ++i) {
             if (hooks.beforePlugin)
                 hooks.beforePlugin(static_cast<int>(i), plugins[i].name);
-            if (i == paths.size())
-                std::rethrow_exception(plugins[i].error);
-            pluginLists = std::make_unique<CLeveledListArray>();
-            *pluginLists = reader.ReadNext();
+            auto lists = std::make_unique<CLeveledListArray>();
+            try {
+                *lists = reader.ReadNext();
+            } catch (const FileError&) {
+                if (!skipped(i, std::current_exception())) {
+                    pluginLists = std::move(lists);
+                    throw;
+                }
+                reader.SkipFailed();
+                continue;
+            }
+            pluginLists = std::move(lists);
             int merged = 0;
             int added = 0;
             master->MergeFrom(*pluginLists, merged, added);
             counts.listsAdded += added;
         }
+        if (i == plugins.size())
+            break;
+        if (hooks.beforePlugin)
+            hooks.beforePlugin(static_cast<int>(i), plugins[i].name);
+        if (!skipped(i, plugins[i].error))
+            std::rethrow_exception(plugins[i].error);
+        ++i;
     }
 
     master = std::make_unique<CLeveledListArray>(session.Write(*master, hooks.afterWrite));

@@ -4,6 +4,7 @@
 #include "lists/LeveledListArray.h"
 #include "plugin/PluginSequence.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,9 @@ struct AutoMergeCounts
 {
     int pluginsChecked = 0;  // every name, duplicates included
     int listsAdded = 0;      // lists the master lacked, summed over the plugins
+    // The plugins that could not be read and were skipped, in load order, by
+    // the names the load order gives them.
+    std::vector<std::string> skipped;
 };
 
 struct AutoMergeHooks
@@ -26,6 +30,10 @@ struct AutoMergeHooks
     std::function<void(int index, const std::string& name)> beforePlugin;
     // After the master file is written, before it is read back.
     std::function<void()> afterWrite;
+    // At the turn of plugin `index`, which cannot be read for `error` (a
+    // FileError): true skips it and the run goes on with the next plugin. Without
+    // it, or when it returns false, the error ends the run.
+    std::function<bool(int index, const std::string& name, const std::exception_ptr& error)> skipFailed;
 };
 
 struct AutoMergeOptions
@@ -43,9 +51,11 @@ struct AutoMergeOptions
 // plugin's lists, and with no plugins it is untouched.
 //
 // A plugin that cannot be read raises its FileError at its turn (a plugin that
-// carries an error raises that) and ends the run there: the later plugins are
-// not merged and the master file is not written. `master` then holds the merges
-// done so far, `pluginLists` the array made for the failing plugin.
+// carries an error raises that) and ends the run there, unless the hook
+// `skipFailed` skips it: the later plugins are not merged, nor read past those
+// already begun, and the master file is not written. `master` then holds the
+// merges done so far, `pluginLists` the array made for the failing plugin. A
+// skipped plugin merges nothing and leaves `pluginLists` as it was.
 //
 // The master file is locked exclusively for the whole run (see MasterSession::Hold):
 // one changed since the session read it is refused before any plugin is read,

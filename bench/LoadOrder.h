@@ -54,3 +54,18 @@ inline std::string IniName() { return "Morrowind.ini"; }
 inline std::string DataFolder() { return "Data Files"; }
 
 } // namespace LoadOrder
+
+// The load order of many small plugins that the window's benchmark runs "Merge
+// All Loaded Plugins" over: a game folder installed in a Wine prefix of its own.
+namespace ManyPlugins {
+
+constexpr int kPlugins = 3000;
+const int kMasterSizes[] = {10, 6002, 60000};
+
+inline std::string GameFolder() { return "game"; }
+inline std::string WinePrefix() { return "wine"; }
+// The install path on the prefix's drive D: (the load order's folder), as Wine's registry file spells it.
+inline std::string InstalledPath() { return "D:\\\\game"; }
+inline std::string PluginName(int i) { return "Small Plugin " + std::to_string(i) + ".esp"; }
+
+} // namespace ManyPlugins

@@ -5,6 +5,10 @@
 // most lists are distinct: 1,000 small plugins and 200 larger ones, each with
 // up to 300 lists mostly of its own names. Nothing comes from the game.
 //
+// With --window, the load order of the window's benchmark instead: 3,000 small
+// plugins in a game folder that a Wine prefix of its own records, and masters
+// of 10 to 60,000 lists.
+//
 // A load order already written whole is left as it is.
 
 #include "bench/LoadOrder.h"
@@ -302,13 +306,56 @@ void WriteManyLists(const fs::path& out, const LoadOrder::Shape& shape, const Lo
     WriteMasters(out, shape.masters);
 }
 
+void WriteManyPlugins(const fs::path& out)
+{
+    const fs::path game = out / ManyPlugins::GameFolder();
+    const fs::path data = game / LoadOrder::DataFolder();
+    fs::create_directories(data);
+    Random rng(2027);
+    {
+        Ini ini(game / LoadOrder::IniName());
+        for (int i = 0; i < ManyPlugins::kPlugins; ++i) {
+            // 4 to 32 KB, a handful of lists each, now and then none.
+            const std::size_t size = (std::size_t{4096} << rng.Below(3)) + rng.Below(4096);
+            const int lists = rng.Below(8) == 0 ? 0 : static_cast<int>(1 + rng.Below(12));
+            WritePlugin(data / ManyPlugins::PluginName(i), rng, std::max<std::size_t>(1, size / 1700), size, lists);
+            ini.Add(ManyPlugins::PluginName(i));
+        }
+    }
+    // Wine's layout: drive D: is the load order's folder, the install path D:\game.
+    const fs::path prefix = out / ManyPlugins::WinePrefix();
+    fs::create_directories(prefix / "dosdevices");
+    fs::create_directory_symlink("../..", prefix / "dosdevices" / "d:");
+    std::ofstream reg(prefix / "system.reg", std::ios::binary);
+    reg << "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n"
+           "[Software\\\\Bethesda Softworks\\\\Morrowind] 1700000000\n"
+           "\"Installed Path\"=\"" << ManyPlugins::InstalledPath() << "\"\n";
+    WriteMasters(out, {std::begin(ManyPlugins::kMasterSizes), std::end(ManyPlugins::kMasterSizes)});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: bench-generate FOLDER\n";
+    const bool window = argc == 3 && std::string(argv[1]) == "--window";
+    if (argc != 2 && !window) {
+        std::cerr << "usage: bench-generate [--window] FOLDER\n";
         return 2;
+    }
+    if (window) {
+        const fs::path out = argv[2];
+        if (fs::exists(out / ".complete"))
+            return 0;
+        try {
+            std::cout << "Generating the window's load order in " << out.string() << " ..." << std::endl;
+            fs::remove_all(out);
+            WriteManyPlugins(out);
+            std::ofstream{out / ".complete"};
+        } catch (const std::exception& e) {
+            std::cerr << e.what() << '\n';
+            return 1;
+        }
+        return 0;
     }
     try {
         for (const LoadOrder::Shape& shape : LoadOrder::Shapes()) {

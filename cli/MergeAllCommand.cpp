@@ -33,6 +33,15 @@ void RefuseNonPlugin(const std::string& masterPath)
                         "it does not begin as a plugin file does, so it is not taken for the master");
 }
 
+std::string ErrorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
 } // namespace
 
 void RunMergeAll(CommandLine& line, std::ostream& out)
@@ -57,9 +66,20 @@ void RunMergeAll(CommandLine& line, std::ostream& out)
     if (game)
         plugins = PluginsInFolder(game->dataFolder, ReadLoadedPlugins(game->iniPath));
     std::unique_ptr<CLeveledListArray> lastPlugin;
-    AutoMergeCounts counts = MergeAllPlugins(session, master, plugins, lastPlugin);
+    AutoMergeOptions options;
+    std::string skipped;
+    if (line.Has("keep-going"))
+        options.hooks.skipFailed = [&](int, const std::string& name, const std::exception_ptr& error) {
+            skipped += "\nskipped " + name + ": " + ErrorText(error);
+            return true;
+        };
+    AutoMergeCounts counts = MergeAllPlugins(session, master, plugins, lastPlugin, options);
     out << counts.pluginsChecked << " plugins checked, " << counts.listsAdded << " lists added\n"
         << masterPath << ": " << master->GetCount() << " leveled lists\n";
+    // Written, and yet not all merged: a script must not take it for a whole merge.
+    if (!counts.skipped.empty())
+        throw CommandError(std::to_string(counts.skipped.size()) + " of " + std::to_string(counts.pluginsChecked) +
+                           " plugins could not be read and were skipped:" + skipped);
 }
 
 } // namespace quenbrook

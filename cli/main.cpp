@@ -4,7 +4,10 @@
 #include "platform/FileSizeLimit.h"
 #include "platform/ProgramStart.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -16,6 +19,13 @@ namespace {
 
 constexpr OptionSpec kMergeOptions[] = {{"create", ""}};
 
+constexpr auto kMergeAllOptions = [] {
+    std::array<OptionSpec, std::size(kGameOptions) + 1> options{};
+    std::copy(std::begin(kGameOptions), std::end(kGameOptions), options.begin());
+    options.back() = {"keep-going", ""};
+    return options;
+}();
+
 const Command kCommands[] = {
     {"dump", "FILE", "print the leveled lists of FILE as JSON", {}, RunDump},
     {"merge", "[--create] MASTER PLUGIN...",
@@ -25,9 +35,11 @@ const Command kCommands[] = {
      "print the plugins the game's INI file loads, one per line, in its order (no option: find the game);\n"
      "      with --openmw, the full path of each plugin OpenMW's openmw.cfg loads (no CFG: find it)",
      kGameOptions, RunPlugins},
-    {"merge-all", "[--ini FILE | --game DIR | --openmw [CFG]] MASTER",
-     "merge every plugin the game (or OpenMW) loads into MASTER, which must exist, and rewrite it once",
-     kGameOptions, RunMergeAll},
+    {"merge-all", "[--ini FILE | --game DIR | --openmw [CFG]] [--keep-going] MASTER",
+     "merge every plugin the game (or OpenMW) loads into MASTER, which must exist, and rewrite it once;\n"
+     "      a plugin that cannot be read stops the run before the write, unless --keep-going: then it is\n"
+     "      skipped, the master written, the plugins skipped listed on standard error and the status 1",
+     kMergeAllOptions, RunMergeAll},
     {"show", "FILE NAME", "print the details of the first list named NAME in FILE", {}, RunShow},
 };
 

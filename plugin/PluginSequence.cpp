@@ -53,10 +53,12 @@ struct PluginSequenceReader::Shared
     {
     }
 
-    // With the lock held. The file in turn may always be read.
+    // With the lock held. The file in turn may always be read; none while a
+    // failed one waits for the caller's decision.
     bool CanTake() const
     {
-        return !stop && next < paths.size() && (next == taken || (next < taken + ahead && weight < mostHeld));
+        return !stop && failing == 0 && next < paths.size() &&
+               (next == taken || (next < taken + ahead && weight < mostHeld));
     }
 
     void Work()
@@ -69,12 +71,14 @@ struct PluginSequenceReader::Shared
             const std::size_t i = next++;
             lock.unlock();
             ReadOne(paths[i], held, results[i]);
+            if (results[i].error)
+                results[i].lists = {};  // what was read before the error is not merged
             const std::size_t read = Weight(results[i].lists);
             lock.lock();
             weight += read;
             results[i].ready = true;
             if (results[i].error)
-                next = paths.size();  // the sequence ends there
+                ++failing;
             fileReady.notify_one();
         }
     }
@@ -101,7 +105,8 @@ struct PluginSequenceReader::Shared
     std::size_t next = 0;   // the next file to hand out
     std::size_t taken = 0;  // files handed back by ReadNext
     std::size_t weight = 0;  // of the files read and not yet taken
-    bool failed = false;
+    std::size_t failing = 0;  // files read by the workers, failed and not yet skipped
+    bool failed = false;  // ReadNext raised the error of the file in turn
 };
 
 PluginSequenceReader::PluginSequenceReader(std::vector<std::string> paths, Settings settings, const FileLock* held)
@@ -133,7 +138,6 @@ CLeveledListArray PluginSequenceReader::ReadNext()
     }
     if (result.error) {
         s.failed = true;
-        s.Stop();
         std::rethrow_exception(result.error);
     }
     CLeveledListArray lists = std::move(result.lists);
@@ -145,6 +149,21 @@ CLeveledListArray PluginSequenceReader::ReadNext()
     }
     s.fileFree.notify_all();
     return lists;
+}
+
+void PluginSequenceReader::SkipFailed()
+{
+    Shared& s = *m_shared;
+    if (!s.failed)
+        throw std::logic_error("no failed plugin to skip");
+    s.failed = false;
+    {
+        std::lock_guard lock(s.mutex);
+        ++s.taken;
+        if (!m_workers.empty())
+            --s.failing;
+    }
+    s.fileFree.notify_all();
 }
 
 } // namespace quenbrook

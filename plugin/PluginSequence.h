@@ -32,8 +32,10 @@ struct ReadAheadSettings
 //
 // A file is opened and locked for reading (see InputFile) when it is read, so
 // possibly before its turn; a file that cannot be read raises its FileError
-// only at its turn, from ReadNext. After an error nothing more is read. The
-// file that `held`, a lock of the caller's, holds is read under that lock.
+// only at its turn, from ReadNext. Once a file has failed, no file after the
+// ones already begun is read until the caller, at the failed file's turn,
+// skips it; without that, nothing more is read. The file that `held`, a lock
+// of the caller's, holds is read under that lock.
 class PluginSequenceReader
 {
 public:
@@ -47,6 +49,9 @@ public:
 
     // The lists of the next file; raises its FileError.
     CLeveledListArray ReadNext();
+    // After ReadNext raised a file's error: passes over that file, and the
+    // reading goes on with the next.
+    void SkipFailed();
 
     unsigned threads() const { return static_cast<unsigned>(m_workers.size()); }
 

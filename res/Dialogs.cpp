@@ -28,8 +28,9 @@ const DialogTemplate kMergeDialog{
         {IDC_CREATE_NEW, "IDC_CREATE_NEW", ControlClass::Button, "Create New", kButton, 21, 100, 50, 14},
         {IDC_MASTER_LISTS, "IDC_MASTER_LISTS", ControlClass::ListBox, "", kLists, 21, 55, 168, 40},
         {IDC_MERGE_LISTS, "IDC_MERGE_LISTS", ControlClass::ListBox, "", kLists, 21, 185, 168, 40},
-        {IDC_MASTER_COUNT, "IDC_MASTER_COUNT", ControlClass::Static, "0 Leveled Lists", kCount, 21, 42, 48, 8},
-        {IDC_MERGE_COUNT, "IDC_MERGE_COUNT", ControlClass::Static, "0 Leveled Lists", kCount, 21, 172, 48, 8},
+        // As wide as the list box below them, so that a count of a million lists reads whole in any font.
+        {IDC_MASTER_COUNT, "IDC_MASTER_COUNT", ControlClass::Static, "0 Leveled Lists", kCount, 21, 42, 168, 8},
+        {IDC_MERGE_COUNT, "IDC_MERGE_COUNT", ControlClass::Static, "0 Leveled Lists", kCount, 21, 172, 168, 8},
         {IDC_STATIC, nullptr, ControlClass::Button, "Master Leveled List File", kGroupBox, 7, 7, 249, 115},
         {IDC_STATIC, nullptr, ControlClass::Button, "File with Lists to Merge into Master List File", kGroupBox,
          7, 135, 249, 100},
@@ -43,6 +44,9 @@ const DialogTemplate kAboutBox{
     kPopup | kCaption | kSysMenu | kModalFrame,
     {
         {IDC_STATIC, nullptr, ControlClass::Static, "", kIcon, 11, 17, 20, 20, IDR_MAINFRAME},
+        // Beside the icon: the program's name, and its version, which the box fills in.
+        {IDC_ABOUT_NAME, "IDC_ABOUT_NAME", ControlClass::Static, "Quenbrook", kLeftText, 40, 14, 150, 8},
+        {IDC_ABOUT_VERSION, "IDC_ABOUT_VERSION", ControlClass::Static, "Version", kLeftText, 40, 28, 150, 8},
         {IDOK, "IDOK", ControlClass::Button, "OK", kDefPushButton | kGroup | kTabStop, 200, 7, 50, 16},
     },
     LoadIconResource,

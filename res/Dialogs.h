@@ -8,4 +8,8 @@ namespace quenbrook {
 // no dialog of is a mistake in the program: std::invalid_argument.
 const DialogTemplate& LoadDialogTemplate(int id);
 
+// Where the main dialog's two halves meet, in dialog units from its top: between
+// the master's group (down to 122) and the plugin's (from 135).
+constexpr int kMergeDialogHalvesMeet = 128;
+
 } // namespace quenbrook

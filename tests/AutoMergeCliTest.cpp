@@ -110,4 +110,41 @@ TEST(CliMergeAllTest, ErrorsNameTheFileAndLeaveTheMaster)
     EXPECT_EQ(ReadBytes(master), before);
 }
 
+// With --keep-going every plugin that cannot be read is skipped at its turn, for
+// whatever cause; the others are merged, the master written, and the status is
+// 1 with each plugin skipped named with its error. Without it the first ends
+// the run and the master is not written.
+TEST(CliMergeAllTest, KeepGoingSkipsWhatCannotBeReadAndFailsAfterWriting)
+{
+    TempDir dir;
+    dir.Write("game/Data Files/A.esp", ListRecordBytes("LEVI", "a", 0, 0, {{1, "x"}}).bytes());
+    fs::create_directories(dir.Path("game/Data Files/Folder.esp"));
+    dir.Write("game/Data Files/C.esp", ListRecordBytes("LEVC", "c", 0, 0, {{1, "y"}}).bytes());
+    dir.Write("game/Morrowind.ini", "[Game Files]\nGameFile0=A.esp\nGameFile1=Folder.esp\nGameFile2=Gone.esp\n"
+                                    "GameFile3=../x.esp\nGameFile4=C.esp\n");
+    const std::string master = dir.Write("master.esp", ListRecordBytes("LEVI", "m", 0, 0, {}).bytes());
+    const auto before = ReadBytes(master);
+
+    CliResult r = RunCli(dir, {"merge-all", "--game", dir.Path("game"), master});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    const std::string folderError = RunCli(dir, {"dump", dir.Path("game/Data Files/Folder.esp")}).err;
+    EXPECT_NE(folderError.find(dir.Path("game/Data Files/Folder.esp")), std::string::npos) << folderError;
+    EXPECT_EQ(r.err, folderError);
+    EXPECT_EQ(ReadBytes(master), before);
+
+    r = RunCli(dir, {"merge-all", "--keep-going", "--game", dir.Path("game"), master});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "5 plugins checked, 2 lists added\n" + master + ": 3 leveled lists\n");
+    EXPECT_EQ(r.err, "3 of 5 plugins could not be read and were skipped:\n"
+                     "skipped Folder.esp: " + folderError +
+                     "skipped Gone.esp: " + dir.Path("game/Data Files/Gone.esp") + " was not found.\n"
+                     "skipped ../x.esp: An error occurred while accessing " + dir.Path("game/Data Files/../x.esp") +
+                     ": the plugin name \"../x.esp\" holds a path separator, so it would lead outside " +
+                     dir.Path("game/Data Files") + "; it was not opened.\n");
+    const std::string dump = RunCli(dir, {"dump", master}).out;
+    for (const char* id : {"\"m\"", "\"a\"", "\"c\""})
+        EXPECT_NE(dump.find(id), std::string::npos) << id << " is not in the master:\n" << dump;
+}
+
 } // namespace

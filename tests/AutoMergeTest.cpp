@@ -81,6 +81,7 @@ protected:
         options.hooks.beforePlugin = [&](int i, const std::string& name) { seen.push_back(std::to_string(i) + " " + name); };
         options.hooks.afterWrite = [&] { seen.push_back("written"); };
         options.reading.threads = readThreads;
+        options.hooks.skipFailed = skip;
         MasterSession session(masterPath, MasterSession::Locking::Throughout);
         return MergeAllPlugins(session, master, data, names, pluginLists, options);
     }
@@ -92,6 +93,7 @@ protected:
     std::unique_ptr<CLeveledListArray> pluginLists;
     std::vector<std::string> seen;
     std::optional<unsigned> readThreads;
+    std::function<bool(int, const std::string&, const std::exception_ptr&)> skip;
 };
 
 TEST_F(MergeAllTest, MergesEachInOrderWritesOnceAndReadsBack)
@@ -154,6 +156,49 @@ TEST_F(MergeAllTest, APluginThatCannotBeReadStopsTheRunBeforeTheMasterIsWritten)
     }
     ASSERT_TRUE(pluginLists);
     EXPECT_EQ(pluginLists->GetCount(), 0);  // the array made for the failing plugin
+}
+
+// Skipped at its turn, whether it cannot be opened or cannot be named: the run
+// goes on with the next plugin, merges what the others hold and writes.
+TEST_F(MergeAllTest, APluginSkippedAtItsTurnMergesNothingAndTheRunGoesOn)
+{
+    fs::create_directories(data + "/Folder.esp");
+    const auto original = ReadBytes(masterPath);
+    for (unsigned threads : {0U, 4U}) {
+        readThreads = threads;
+        for (const std::string& bad : {std::string("Gone.esp"), std::string("../master.esp"), std::string("Folder.esp")}) {
+            const std::string how = bad + ", " + std::to_string(threads) + " threads";
+            dir.Write("master.esp", original);
+            master = std::make_unique<CLeveledListArray>();
+            ReadPlugin(*master, masterPath);
+            seen.clear();
+            std::vector<std::string> asked;
+            skip = [&](int i, const std::string& name, const std::exception_ptr& error) {
+                try {
+                    std::rethrow_exception(error);
+                } catch (const FileError& e) {
+                    asked.push_back(std::to_string(i) + " " + name + ": " + e.path());
+                }
+                return true;
+            };
+            const AutoMergeCounts counts = Run({"One.esp", bad, "Two.esp"});
+            EXPECT_EQ(asked, (std::vector<std::string>{"1 " + bad + ": " + data + "/" + bad})) << how;
+            EXPECT_EQ(counts.skipped, (std::vector<std::string>{bad})) << how;
+            EXPECT_EQ(counts.pluginsChecked, 3) << how;
+            EXPECT_EQ(counts.listsAdded, 3) << how;
+            EXPECT_EQ(seen, (std::vector<std::string>{"0 One.esp", "1 " + bad, "2 Two.esp", "written"})) << how;
+            CLeveledListArray onDisk;
+            ReadPlugin(onDisk, masterPath);
+            EXPECT_EQ(onDisk.GetCount(), 4) << how;
+            ASSERT_TRUE(pluginLists);
+            EXPECT_EQ(pluginLists->GetCount(), 3) << how;  // Two's, the last read
+        }
+    }
+    // A hook that declines leaves the error to end the run.
+    const auto before = ReadBytes(masterPath);
+    skip = [](int, const std::string&, const std::exception_ptr&) { return false; };
+    EXPECT_THROW(Run({"One.esp", "Gone.esp", "Two.esp"}), FileError);
+    EXPECT_EQ(ReadBytes(masterPath), before);
 }
 
 } // namespace

@@ -88,7 +88,8 @@ TEST_P(CliArgumentsTest, ExitStatusTextAndWhatIsWritten)
 }
 
 const std::string kMergeUsage = "usage: quenbrook-cli merge [--create] MASTER PLUGIN...\n";
-const std::string kMergeAllUsage = "usage: quenbrook-cli merge-all [--ini FILE | --game DIR | --openmw [CFG]] MASTER\n";
+const std::string kMergeAllUsage =
+    "usage: quenbrook-cli merge-all [--ini FILE | --game DIR | --openmw [CFG]] [--keep-going] MASTER\n";
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliArgumentsTest, testing::Values(
     // The tool itself.
@@ -118,6 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliArgumentsTest, testing::Values(
     ArgumentsCase{{"merge", "--create", "--", "--x.esp", "PLUGIN"}, 0, "", "", "--x.esp"},
     ArgumentsCase{{"merge", "--", "MASTER", "PLUGIN"}, 0, "", "", "master.esp"},
     ArgumentsCase{{"merge-all", "--game=GAME", "MASTER"}, 0, "1 plugins checked", "", "master.esp"},
+    ArgumentsCase{{"merge-all", "--keep-going", "--game", "GAME", "MASTER"}, 0, "1 plugins checked", "", "master.esp"},
+    ArgumentsCase{{"merge-all", "--keep-going=yes", "MASTER"}, 2, "", "quenbrook-cli: --keep-going takes no value\n"},
     ArgumentsCase{{"merge", "MASTER", "--create", "PLUGIN"}, 2, "",
                   "quenbrook-cli: option --create after a file name: options come first, and -- ends them\n" +
                       kMergeUsage},

@@ -389,4 +389,34 @@ TEST(ReadAheadTest, AFileThatCannotBeReadIsReportedAtItsTurn)
     }
 }
 
+// A file that failed holds the reading back until the caller skips it: nothing
+// after it is read before (here: a file removed then is missed, not read ahead),
+// and the reading goes on after it.
+TEST(ReadAheadTest, AFailedFileHoldsTheReadingUntilItIsSkipped)
+{
+    for (unsigned threads : {0U, 1U}) {
+        const std::string how = std::to_string(threads) + " threads";
+        TempDir dir;
+        const std::string one = dir.Write("one.esp", ListRecordBytes("LEVI", "one", 0, 0, {{1, "a"}}).bytes());
+        const std::string missing = dir.Path("missing.esp");
+        const std::string removed = dir.Write("removed.esp", ListRecordBytes("LEVI", "r", 0, 0, {}).bytes());
+        const std::string four = dir.Write("four.esp", ListRecordBytes("LEVI", "four", 0, 0, {}).bytes());
+        PluginSequenceReader reader({one, missing, removed, four}, {threads});
+        EXPECT_THROW(reader.SkipFailed(), std::logic_error) << how;
+        EXPECT_EQ(reader.ReadNext().GetAt(0)->m_strName, "one") << how;
+        EXPECT_THROW(reader.ReadNext(), FileError) << how;
+        std::filesystem::remove(removed);
+        reader.SkipFailed();
+        try {
+            reader.ReadNext();
+            ADD_FAILURE() << how << ": the file after the failed one was read before it was skipped";
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()), removed + " was not found.") << how;
+        }
+        reader.SkipFailed();
+        EXPECT_EQ(reader.ReadNext().GetAt(0)->m_strName, "four") << how;
+        EXPECT_THROW(reader.ReadNext(), std::logic_error) << how;
+    }
+}
+
 } // namespace

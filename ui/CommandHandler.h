@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+
+#include <exception>
 #include <functional>
 
 class QWidget;
@@ -10,5 +13,14 @@ namespace quenbrook {
 // is shown in a stop box over `parent`; a wait cursor the command showed is
 // restored before the box appears.
 void RunCommand(QWidget* parent, const std::function<void()>& command);
+
+// Ends a command whose error the user has already been shown (in a box that
+// asked how to go on): RunCommand shows nothing more for it.
+struct ErrorShown
+{
+};
+
+// The text of an error as RunCommand shows it.
+QString ErrorText(const std::exception_ptr& error);
 
 } // namespace quenbrook

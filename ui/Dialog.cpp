@@ -3,14 +3,22 @@
 #include "ui/AnsiText.h"
 #include "ui/DialogUnits.h"
 #include "ui/SortedListBox.h"
+#include "ui/StaticText.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 
 namespace quenbrook {
 
@@ -51,18 +59,19 @@ QWidget* MakeControl(const ControlTemplate& c, const DialogTemplate& dialog, con
         break;
     }
     case ControlClass::Static: {
-        auto* label = new QLabel(parent);
         if (c.styles & kIcon) {
+            auto* icon = new QLabel(parent);
             const QRect box = units.Rect(c.x, c.y, c.cx, c.cy);
             const int side = std::min(box.width(), box.height());
             if (dialog.icons)
-                label->setPixmap(dialog.icons(c.resource).pixmap(side, side));
+                icon->setPixmap(dialog.icons(c.resource).pixmap(side, side));
+            icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            widget = icon;
         } else {
+            auto* label = new StaticText(parent);
             label->setText(text);
-            label->setTextFormat(Qt::PlainText);
+            widget = label;
         }
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        widget = label;
         break;
     }
     case ControlClass::ProgressBar: {
@@ -149,6 +158,12 @@ void DataExchange::AnsiText(int id, std::string& value)
         SetWindowText(control, DecodeAnsi(value));
 }
 
+void DataExchange::PathToolTip(int id, const std::string& path)
+{
+    if (QWidget* control = m_dialog.GetDlgItem(id); control && !m_bSaveAndValidate)
+        control->setToolTip(FromFileName(path));
+}
+
 void DataExchange::Control(int id, SortedListBox*& member)
 {
     if (!member)
@@ -173,6 +188,7 @@ void CDialog::Build(const DialogTemplate& dialog)
     font.setPointSize(dialog.pointSize);
     setFont(font);
     const DialogUnits units(font);
+    m_baseHeight = units.baseHeight();
 
     setWindowFlags(WindowFlags(dialog.styles));
     setWindowTitle(QString::fromLatin1(dialog.caption));
@@ -240,6 +256,43 @@ void CDialog::OnOK()
 
 void CDialog::OnCancel() { reject(); }
 
+void CDialog::DragAcceptFiles() { setAcceptDrops(true); }
+
+void CDialog::OnDropFiles(const std::vector<std::string>&, int) {}
+
+namespace {
+
+// The local files a drag carries; empty when it carries anything else too.
+std::vector<std::string> DroppedFiles(const QMimeData* data)
+{
+    std::vector<std::string> paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        paths.push_back(ToFileName(QDir::toNativeSeparators(url.toLocalFile())));
+    }
+    return paths;
+}
+
+} // namespace
+
+void CDialog::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void CDialog::dropEvent(QDropEvent* event)
+{
+    const std::vector<std::string> paths = DroppedFiles(event->mimeData());
+    if (paths.empty())
+        return;
+    event->acceptProposedAction();
+    OnDropFiles(paths, event->position().toPoint().y() * 8 / m_baseHeight);
+}
+
 void CDialog::Initialise()
 {
     if (m_initialised)
@@ -247,6 +300,43 @@ void CDialog::Initialise()
     m_initialised = true;
     if (OnInitDialog() && m_firstTabStop)
         m_firstTabStop->setFocus(Qt::OtherFocusReason);
+}
+
+namespace {
+
+// The frame the window manager will draw around a window, guessed before the
+// window has one: that of another window of the program that has one, else a
+// title bar as high as the style's and no border. A guess too large only moves
+// the window up a little; its frame's real extents are known once it is shown.
+QMargins GuessedFrame(const QWidget* window)
+{
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other != window && other->isVisible() && other->frameGeometry() != other->geometry())
+            return {other->geometry().left() - other->frameGeometry().left(),
+                    other->geometry().top() - other->frameGeometry().top(),
+                    other->frameGeometry().right() - other->geometry().right(),
+                    other->frameGeometry().bottom() - other->geometry().bottom()};
+    return {0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0};
+}
+
+} // namespace
+
+void CDialog::setVisible(bool visible)
+{
+    if (visible && !parentWidget() && !testAttribute(Qt::WA_Moved) && !isVisible()) {
+        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect room = screen->availableGeometry();
+            const QMargins frame = GuessedFrame(this);
+            const QSize whole = size().grownBy(frame);
+            // Centred, the frame's top left corner never above or left of the room.
+            const QPoint at(std::max(room.left(), room.left() + (room.width() - whole.width()) / 2),
+                            std::max(room.top(), room.top() + (room.height() - whole.height()) / 2));
+            // Where the frame goes, as a window that is not yet shown takes it.
+            move(at);
+        }
+    }
+    QDialog::setVisible(visible);
 }
 
 void CDialog::showEvent(QShowEvent* event)

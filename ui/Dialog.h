@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class QProgressBar;
 
@@ -25,6 +26,9 @@ public:
     // The 8-bit text of a static, shown decoded as Windows-1252. The user cannot
     // change a static, so reading it back leaves `value` as it is.
     void AnsiText(int id, std::string& value);
+    // The full path of a file as the tooltip of control `id`, which names it;
+    // none for an empty path. Shown only.
+    void PathToolTip(int id, const std::string& path);
     // Binds `member` to control `id` the first time.
     void Control(int id, SortedListBox*& member);
     void Control(int id, QProgressBar*& member);
@@ -52,6 +56,9 @@ public:
     // members, false shows the members in the controls.
     void UpdateData(bool saveAndValidate = true);
     void SetDlgItemText(int id, const QString& text);
+    // Lets the user drop files from a file manager on the dialog: OnDropFiles
+    // receives them.
+    void DragAcceptFiles();
 
 protected:
     virtual void DoDataExchange(DataExchange& dx);
@@ -60,9 +67,18 @@ protected:
     virtual bool OnInitDialog();
     virtual void OnOK();
     virtual void OnCancel();
+    // Files dropped on the dialog, by their full paths, at `y` dialog units
+    // from its top. Nothing by default.
+    virtual void OnDropFiles(const std::vector<std::string>& paths, int y);
 
     void showEvent(QShowEvent* event) override;
+    // A dialog of its own, with no owner, is placed wholly on its screen, its
+    // title bar and frame included (the window system would centre it without
+    // its frame); one with an owner is placed over it, as Qt does.
+    void setVisible(bool visible) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void Build(const DialogTemplate& dialog);
@@ -71,6 +87,7 @@ private:
     std::map<int, QWidget*> m_controls;
     QWidget* m_firstTabStop = nullptr;
     bool m_initialised = false;
+    int m_baseHeight = 8;  // pixels per eight vertical dialog units
 };
 
 } // namespace quenbrook

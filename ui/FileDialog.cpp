@@ -72,12 +72,19 @@ std::optional<ChosenFile> RunFileDialog(QWidget* parent, const FileDialogOptions
     const QStringList filters = NameFilters(options.filter);
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
+    if (options.remembered) {
+        // Else the working folder, not the folder another dialog was left in.
+        const QString folder = FromFileName(WindowSettings::LastFolder(*options.remembered));
+        dialog.setDirectory(!folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::currentPath());
+    }
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty())
         return std::nullopt;
     const QFileInfo chosen(files.first());
+    if (options.remembered)
+        WindowSettings::SetLastFolder(*options.remembered, ToFileName(chosen.absolutePath()));
     return ChosenFile{ToFileName(chosen.fileName()), ToFileName(chosen.absoluteFilePath())};
 }
 

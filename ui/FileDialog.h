@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/WindowSettings.h"
+
 #include <QString>
 
 #include <optional>
@@ -24,6 +26,8 @@ struct FileDialogOptions
     // A folder chosen with Open is the answer, as a file would be, rather than
     // a place to go into (double-clicking still goes into it).
     bool acceptFolders = false;
+    // Opens in the folder this dialog was last left in with a file chosen, and remembers it.
+    std::optional<WindowSettings::Folder> remembered;
 };
 
 struct ChosenFile

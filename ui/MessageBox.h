@@ -15,4 +15,8 @@ enum class MessageIcon { Information, Stop, Exclamation };
 // when the user has closed it.
 void ShowMessageBox(QWidget* parent, const QString& text, MessageIcon icon);
 
+// The same box with Yes and No buttons, No the default (Escape and the close
+// box answer No too); true when the user pressed Yes.
+bool AskMessageBox(QWidget* parent, const QString& text, MessageIcon icon);
+
 } // namespace quenbrook

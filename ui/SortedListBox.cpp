@@ -2,7 +2,23 @@
 
 #include "ui/AnsiText.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace quenbrook {
+
+struct SortedListBox::Shown
+{
+    QString key;  // the shown text case-folded: compared as it stands, it sorts as Insert does
+    QString text;
+    Row row;
+};
+
+namespace {
+
+bool Before(const QString& a, const QString& b) { return a < b; }
+
+} // namespace
 
 SortedListBox::SortedListBox(QWidget* parent) : QListWidget(parent)
 {
@@ -10,46 +26,17 @@ SortedListBox::SortedListBox(QWidget* parent) : QListWidget(parent)
     setUniformItemSizes(true);
 }
 
-void SortedListBox::ResetContent() { clear(); }
-
-namespace {
-
-// Marks the items whose text is a decoding of their bytes.
-constexpr int kDecodedRole = Qt::UserRole + 1;
-
-} // namespace
-
-int SortedListBox::AddString(const std::string& bytes) { return Insert(bytes, DecodeAnsi(bytes, m_codePage), true); }
-
-int SortedListBox::AddString(const std::string& bytes, const QString& shown) { return Insert(bytes, shown, false); }
-
-void SortedListBox::SetCodePage(CodePage codePage)
+void SortedListBox::ResetContent()
 {
-    if (codePage == m_codePage)
-        return;
-    m_codePage = codePage;
-    struct Item
-    {
-        std::string bytes;
-        QString shown;
-        bool decoded;
-        bool selected;
-    };
-    std::vector<Item> items;
-    for (int i = 0; i < count(); ++i)
-        items.push_back({GetText(i), item(i)->text(), item(i)->data(kDecodedRole).toBool(), item(i)->isSelected()});
     clear();
-    QListWidgetItem* selected = nullptr;
-    for (const Item& i : items) {
-        const int at = i.decoded ? AddString(i.bytes) : AddString(i.bytes, i.shown);
-        if (i.selected)
-            selected = item(at);
-    }
-    if (selected)
-        setCurrentItem(selected);
+    m_rows.clear();
 }
 
-int SortedListBox::Insert(const std::string& bytes, const QString& shown, bool decoded)
+int SortedListBox::AddString(const std::string& bytes) { return Insert({bytes, true}, DecodeAnsi(bytes, m_codePage)); }
+
+int SortedListBox::AddString(const std::string& bytes, const QString& shown) { return Insert({bytes, false}, shown); }
+
+int SortedListBox::Insert(Row row, const QString& shown)
 {
     // After every item that does not sort above it, so equal texts keep arrival order.
     int low = 0, high = count();
@@ -60,11 +47,76 @@ int SortedListBox::Insert(const std::string& bytes, const QString& shown, bool d
         else
             high = mid;
     }
-    auto* added = new QListWidgetItem(shown);
-    added->setData(kBytesRole, QByteArray::fromStdString(bytes));
-    added->setData(kDecodedRole, decoded);
-    insertItem(low, added);
+    insertItem(low, shown);
+    m_rows.insert(m_rows.begin() + low, std::move(row));
     return low;
+}
+
+void SortedListBox::AddStrings(const std::vector<std::string>& bytes)
+{
+    std::vector<Shown> added;
+    added.reserve(bytes.size());
+    for (const std::string& b : bytes) {
+        QString text = DecodeAnsi(b, m_codePage);
+        added.push_back({text.toCaseFolded(), std::move(text), {b, true}});
+    }
+    Merge(std::move(added));
+}
+
+void SortedListBox::Merge(std::vector<Shown> added)
+{
+    auto before = [](const Shown& a, const Shown& b) { return Before(a.key, b.key); };
+    std::stable_sort(added.begin(), added.end(), before);
+    std::vector<Shown> there;
+    there.reserve(m_rows.size());
+    for (int i = 0; i < count(); ++i) {
+        const QString text = item(i)->text();
+        there.push_back({text.toCaseFolded(), text, std::move(m_rows[static_cast<std::size_t>(i)])});
+    }
+    // The rows there first among equal texts, as for items added one by one.
+    std::vector<Shown> all;
+    all.reserve(there.size() + added.size());
+    std::merge(std::make_move_iterator(there.begin()), std::make_move_iterator(there.end()),
+               std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()), std::back_inserter(all),
+               before);
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(all.size()));
+    m_rows.clear();
+    m_rows.reserve(all.size());
+    for (Shown& shown : all) {
+        texts.push_back(std::move(shown.text));
+        m_rows.push_back(std::move(shown.row));
+    }
+    clear();
+    addItems(texts);
+}
+
+void SortedListBox::SetCodePage(CodePage codePage)
+{
+    if (codePage == m_codePage)
+        return;
+    m_codePage = codePage;
+    const int selected = GetCurSel();
+    std::string selectedBytes;
+    std::vector<Shown> rows;
+    rows.reserve(m_rows.size());
+    for (int i = 0; i < count(); ++i) {
+        Row& row = m_rows[static_cast<std::size_t>(i)];
+        QString text = row.decoded ? DecodeAnsi(row.bytes, m_codePage) : item(i)->text();
+        if (i == selected)
+            selectedBytes = row.bytes;
+        rows.push_back({text.toCaseFolded(), std::move(text), std::move(row)});
+    }
+    ResetContent();
+    Merge(std::move(rows));
+    if (selected < 0)
+        return;
+    // The first item of the selected one's bytes: items of equal bytes are alike.
+    for (int i = 0; i < count(); ++i)
+        if (m_rows[static_cast<std::size_t>(i)].bytes == selectedBytes) {
+            setCurrentRow(i);
+            return;
+        }
 }
 
 int SortedListBox::GetCount() const { return count(); }
@@ -77,8 +129,9 @@ int SortedListBox::GetCurSel() const
 
 std::string SortedListBox::GetText(int index) const
 {
-    const QListWidgetItem* found = item(index);
-    return found ? found->data(kBytesRole).toByteArray().toStdString() : std::string();
+    if (index < 0 || static_cast<std::size_t>(index) >= m_rows.size())
+        return {};
+    return m_rows[static_cast<std::size_t>(index)].bytes;
 }
 
 } // namespace quenbrook

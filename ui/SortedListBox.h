@@ -5,18 +5,17 @@
 #include <QListWidget>
 
 #include <string>
+#include <vector>
 
 namespace quenbrook {
 
 // A list box that keeps its items in the case-insensitive order of their shown
-// text, whatever order they are added in. Every item carries its exact bytes,
-// which is what GetText returns, so that an item is found again by its bytes and
-// never by its decoded text.
+// text, whatever order they are added in; equal texts keep their order of
+// arrival. Every item carries its exact bytes, which is what GetText returns,
+// so that an item is found again by its bytes and never by its decoded text.
 class SortedListBox : public QListWidget
 {
 public:
-    static constexpr int kBytesRole = Qt::UserRole;
-
     explicit SortedListBox(QWidget* parent = nullptr);
 
     void ResetContent();
@@ -25,6 +24,9 @@ public:
     int AddString(const std::string& bytes);
     // Adds the bytes shown as `shown`, which a change of code page leaves as it is.
     int AddString(const std::string& bytes, const QString& shown);
+    // Adds many at once, as AddString would one after another, but sorted once
+    // and shown in one go: tens of thousands of names take a moment, not seconds.
+    void AddStrings(const std::vector<std::string>& bytes);
     // Shows the 8-bit items decoded in `codePage` from now on, sorted anew.
     void SetCodePage(CodePage codePage);
     int GetCount() const;
@@ -34,8 +36,19 @@ public:
     std::string GetText(int index) const;
 
 private:
-    int Insert(const std::string& bytes, const QString& shown, bool decoded);
+    struct Row
+    {
+        std::string bytes;
+        bool decoded;  // its text is a decoding of its bytes, in the list's code page
+    };
+    struct Shown;
 
+    int Insert(Row row, const QString& shown);
+    // Shows these rows with the ones already there, all sorted once.
+    void Merge(std::vector<Shown> added);
+
+    // Beside the items, in their order.
+    std::vector<Row> m_rows;
     CodePage m_codePage = CodePage::Windows1252;
 };
 

@@ -22,7 +22,8 @@ using namespace quenbrook;
 namespace {
 
 const FileDialogOptions kGameDialog{FileDialogOptions::Kind::Open, "",
-                                    "Morrowind.ini or openmw.cfg|*.ini;*.cfg|All files|*||", true, false, true};
+                                    "Morrowind.ini or openmw.cfg|*.ini;*.cfg|All files|*||", true, false, true,
+                                    WindowSettings::Folder::Game};
 
 bool EndsWithNoCase(const std::string& name, const char* ending)
 {
@@ -62,7 +63,7 @@ bool CAutoMergeDlg::OnInitDialog()
     Discover();
     const bool both = m_morrowind && m_openMw;
     if (both)
-        Show(RememberedLoadOrder().value_or(LoadOrderKind::OpenMw));
+        Show(WindowSettings::RememberedLoadOrder().value_or(LoadOrderKind::OpenMw));
     else if (m_openMw)
         Show(LoadOrderKind::OpenMw);
     else if (m_morrowind)
@@ -87,8 +88,24 @@ void CAutoMergeDlg::Discover()
         m_openMw = std::move(openMw.loadOrder);
     if (game.Found())
         UseMorrowind(GameFilesInFolder(game.folder));
-    if (!m_morrowind && !m_openMw)
+    if (!m_morrowind && !m_openMw && !UseChosenBefore())
         ChooseByHand(game, openMw);
+}
+
+bool CAutoMergeDlg::UseChosenBefore()
+{
+    const std::string before = WindowSettings::ChosenGame();
+    if (before.empty())
+        return false;
+    const QFileInfo chosen(FromFileName(before));
+    const bool there = chosen.isDir() ? FindInFolder(before, "Morrowind.ini") || FindInFolder(before, "openmw.cfg")
+                                      : chosen.isFile();
+    if (!there) {
+        WindowSettings::SetChosenGame({});
+        return false;
+    }
+    UseChosen(before);
+    return true;
 }
 
 void CAutoMergeDlg::ChooseByHand(const GameSearch& game, const OpenMwSearch& openMw)
@@ -101,15 +118,20 @@ void CAutoMergeDlg::ChooseByHand(const GameSearch& game, const OpenMwSearch& ope
     const std::optional<ChosenFile> chosen = RunFileDialog(Owner(), kGameDialog);
     if (!chosen)
         return;
-    const bool folder = QFileInfo(FromFileName(chosen->path)).isDir();
+    m_chosenByHand = chosen->path;
+    UseChosen(chosen->path);
+}
+
+void CAutoMergeDlg::UseChosen(const std::string& path)
+{
+    const bool folder = QFileInfo(FromFileName(path)).isDir();
     // A folder with an openmw.cfg and no Morrowind.ini is OpenMW's.
-    const bool openMwFolder =
-        folder && !FindInFolder(chosen->path, "Morrowind.ini") && FindInFolder(chosen->path, "openmw.cfg");
-    if (openMwFolder || (!folder && EndsWithNoCase(chosen->name, ".cfg"))) {
-        RunCommand(Owner(), [&] { m_openMw = ReadChosenOpenMwLoadOrder(m_openMwPlaces, chosen->path); });
+    const bool openMwFolder = folder && !FindInFolder(path, "Morrowind.ini") && FindInFolder(path, "openmw.cfg");
+    if (openMwFolder || (!folder && EndsWithNoCase(path, ".cfg"))) {
+        RunCommand(Owner(), [&] { m_openMw = ReadChosenOpenMwLoadOrder(m_openMwPlaces, path); });
         return;
     }
-    UseMorrowind(folder ? GameFilesInFolder(chosen->path) : GameFilesBesideIni(chosen->path));
+    UseMorrowind(folder ? GameFilesInFolder(path) : GameFilesBesideIni(path));
 }
 
 void CAutoMergeDlg::UseMorrowind(const GameFiles& files)
@@ -129,8 +151,7 @@ void CAutoMergeDlg::Show(LoadOrderKind kind)
         m_strDataFolder = m_morrowind->dataFolder;
         m_strLoadOrderFile = m_strIniPath;
         m_arrPluginNames = m_morrowindNames;
-        for (const std::string& name : m_arrPluginNames)
-            m_listPlugins->AddString(name);
+        m_listPlugins->AddStrings(m_arrPluginNames);
         other->setText(QStringLiteral("Use openmw.cfg"));
     } else {
         m_strIniPath.clear();
@@ -164,7 +185,9 @@ void CAutoMergeDlg::OnBnClickedOtherLoadOrder()
 void CAutoMergeDlg::OnOK()
 {
     if (m_morrowind && m_openMw && m_shown)
-        RememberLoadOrder(*m_shown);
+        WindowSettings::RememberLoadOrder(*m_shown);
+    if (!m_chosenByHand.empty() && m_shown)
+        WindowSettings::SetChosenGame(m_chosenByHand);
     CDialog::OnOK();
 }
 

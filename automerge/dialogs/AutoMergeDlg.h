@@ -1,9 +1,9 @@
 #pragma once
 
-#include "automerge/dialogs/LoadOrderSettings.h"
 #include "gamesearch/GameFiles.h"
 #include "gamesearch/OpenMwLoadOrder.h"
 #include "ui/Dialog.h"
+#include "ui/WindowSettings.h"
 
 #include <optional>
 #include <string>
@@ -53,6 +53,10 @@ private:
     // takes the game folder, Morrowind.ini or openmw.cfg the user chooses.
     void Discover();
     void ChooseByHand(const quenbrook::GameSearch& game, const quenbrook::OpenMwSearch& openMw);
+    // The game folder, Morrowind.ini or openmw.cfg chosen by hand.
+    void UseChosen(const std::string& path);
+    // The choice of an earlier run, as long as what it names is there; false without one.
+    bool UseChosenBefore();
     void UseMorrowind(const quenbrook::GameFiles& files);
     void Show(quenbrook::LoadOrderKind kind);
     void OnBnClickedOtherLoadOrder();
@@ -63,4 +67,6 @@ private:
     std::optional<quenbrook::OpenMwLoadOrder> m_openMw;
     std::optional<quenbrook::LoadOrderKind> m_shown;
     bool m_openMwWarned = false;
+    // Chosen by hand in this dialog; remembered once the user confirms it.
+    std::string m_chosenByHand;
 };

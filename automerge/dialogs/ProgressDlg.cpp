@@ -4,6 +4,8 @@
 #include "res/Resource.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QProgressBar>
 
 using namespace quenbrook;
 
@@ -19,6 +21,25 @@ void CProgressDlg::DoDataExchange(DataExchange& dx)
         dx.Text(IDC_PROGRESS_TEXT, m_strProgressText);
     else
         dx.AnsiText(IDC_PROGRESS_TEXT, m_strProgressText);
+}
+
+void CProgressDlg::SetRange(int plugins)
+{
+    m_progressBar->setRange(0, plugins);
+    m_progressBar->setValue(0);
+}
+
+void CProgressDlg::ShowPlugin(int index, const std::string& name)
+{
+    // Timed from before the repaint, so that a slow repaint counts towards the next one.
+    if (m_shown.isValid() && m_shown.elapsed() < kRepaintInterval)
+        return;
+    m_shown.start();
+    m_strProgressText = "Merging..." + name;
+    UpdateData(false);
+    m_progressBar->setValue(index);
+    // The modal boxes that follow the run block the clicks and keys held back here.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void CProgressDlg::closeEvent(QCloseEvent* event) { event->ignore(); }

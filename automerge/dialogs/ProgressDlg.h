@@ -2,6 +2,8 @@
 
 #include "ui/Dialog.h"
 
+#include <QElapsedTimer>
+
 #include <string>
 
 class QProgressBar;
@@ -20,8 +22,21 @@ public:
     std::string m_strProgressText;
     bool m_bFileNames = false;
 
+    // The bar runs from 0 to `plugins`.
+    void SetRange(int plugins);
+    // Plugin `index` is being read: its name and the bar's place are shown and
+    // the windows repainted, at most every kRepaintInterval, so that painting
+    // does not hold up a run of thousands of small plugins. The first plugin is
+    // always shown. Clicks and keys wait until the run is over.
+    void ShowPlugin(int index, const std::string& name);
+
+    static constexpr int kRepaintInterval = 20;  // milliseconds
+
 protected:
     void DoDataExchange(quenbrook::DataExchange& dx) override;
     // A run cannot be interrupted, whatever the window manager offers.
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    QElapsedTimer m_shown;
 };

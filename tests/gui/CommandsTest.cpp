@@ -9,6 +9,7 @@
 #include "tests/PluginBytes.h"
 
 #include <QFileInfo>
+#include <QGroupBox>
 
 #include <fcntl.h>
 #include <sys/fsuid.h>
@@ -86,13 +87,14 @@ struct Side
 {
     const char* browse;
     const char* listBox;
+    const char* fileName;
     SideShown (*shown)(const Window&);
     std::string CMergeDlg::*path;
     std::unique_ptr<CLeveledListArray> CMergeDlg::*lists;
 };
-const Side kMaster{"IDC_BROWSE_MASTER", "IDC_MASTER_LISTS", MasterShown, &CMergeDlg::m_strMasterPath,
+const Side kMaster{"IDC_BROWSE_MASTER", "IDC_MASTER_LISTS", "IDC_MASTER_FILE", MasterShown, &CMergeDlg::m_strMasterPath,
                    &CMergeDlg::m_pMasterLists};
-const Side kMerge{"IDC_BROWSE_MERGE", "IDC_MERGE_LISTS", MergeShown, &CMergeDlg::m_strMergePath,
+const Side kMerge{"IDC_BROWSE_MERGE", "IDC_MERGE_LISTS", "IDC_MERGE_FILE", MergeShown, &CMergeDlg::m_strMergePath,
                   &CMergeDlg::m_pMergeLists};
 
 void AddSideColumn()
@@ -101,6 +103,9 @@ void AddSideColumn()
     QTest::newRow("master side") << true;
     QTest::newRow("merge side") << false;
 }
+
+// How a file reaches a side.
+enum class Choice { Browse, Drop, DropTwo };
 
 // The master side as the window's states describe it.
 enum class MasterState { Opened, Read, Created, Written };
@@ -141,6 +146,8 @@ private slots:
         QCOMPARE(w.Choose(side.browse, Q(path)), QStringList());
         QCOMPARE(side.shown(w), (SideShown{"some.esp", {"Alpha", "alpha", "beta", "zeta"}, "4 Leveled Lists"}));
         QCOMPARE(w.dlg.*side.path, path);
+        // The name is shown; the full path is its tooltip.
+        QCOMPARE(w.dlg.findChild<QWidget*>(QLatin1String(side.fileName))->toolTip(), Q(path));
         QCOMPARE((w.dlg.*side.lists)->GetCount(), 4);
         // Only the master side enables the automatic merge.
         QCOMPARE(w.Button("IDC_MERGE_ALL")->isEnabled(), master);
@@ -209,11 +216,23 @@ private slots:
         QCOMPARE((w.dlg.*side.lists).get(), lists);
     }
 
-    // A file that cannot be read leaves the side with its previous file, lists and display.
-    void unreadableFileKeepsTheSide_data() { AddSideColumn(); }
+    // A file that cannot be read leaves the side with its previous file, lists
+    // and display, whether chosen with "Browse" or dropped on the side's half;
+    // so does a drop of more than one file.
+    void unreadableFileKeepsTheSide_data()
+    {
+        QTest::addColumn<bool>("master");
+        QTest::addColumn<Choice>("choice");
+        QTest::newRow("master side, Browse") << true << Choice::Browse;
+        QTest::newRow("merge side, Browse") << false << Choice::Browse;
+        QTest::newRow("master side, dropped") << true << Choice::Drop;
+        QTest::newRow("merge side, dropped") << false << Choice::Drop;
+        QTest::newRow("merge side, two files dropped") << false << Choice::DropTwo;
+    }
     void unreadableFileKeepsTheSide()
     {
         QFETCH(bool, master);
+        QFETCH(Choice, choice);
         const Side& side = master ? kMaster : kMerge;
         TempDir dir;
         const std::string good = WriteMaster(dir);
@@ -225,11 +244,23 @@ private slots:
 
         SeenBox box;
         ModalScript script;
-        script.ChooseFile(Q(missing)).ReadBox(box);
-        QCOMPARE(w.Click(side.browse, script), QStringList());
+        if (choice == Choice::Browse) {
+            script.ChooseFile(Q(missing)).ReadBox(box);
+            QCOMPARE(w.Click(side.browse, script), QStringList());
+        } else {
+            script.ReadBox(box);
+            const QStringList dropped = choice == Choice::Drop ? QStringList{Q(missing)}
+                                                               : QStringList{Q(good), Q(WriteMergePlugin(dir))};
+            QCOMPARE(w.Drop(dropped, w.CentreOf(side.listBox), script), QStringList());
+        }
         QCOMPARE(box.caption, QStringLiteral("Quenbrook"));
-        QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.text, Q(missing + " was not found."));
+        if (choice == Choice::DropTwo) {
+            QCOMPARE(box.icon, QMessageBox::Warning);
+            QCOMPARE(box.text, QStringLiteral("Please drop one plugin file at a time."));
+        } else {
+            QCOMPARE(box.icon, QMessageBox::Critical);
+            QCOMPARE(box.text, Q(missing + " was not found."));
+        }
         QCOMPARE(side.shown(w), before);
         QCOMPARE(w.dlg.*side.path, good);
         QCOMPARE((w.dlg.*side.lists).get(), lists);
@@ -249,6 +280,56 @@ private slots:
         ExpectMasterState(w, MasterState::Opened, {}, {});
         QVERIFY(!w.dlg.m_pMasterLists);
         QVERIFY(w.dlg.m_strMasterFile.empty() && w.dlg.m_strMasterPath.empty());
+    }
+
+    // ---- Drag and drop
+
+    // A plugin dropped on a half is chosen for it: the window ends as "Browse" on that half leaves it.
+    void dropChoosesAsBrowseDoes_data()
+    {
+        QTest::addColumn<bool>("master");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("leftOf");  // pixels left of the control's left edge, on its group; 0: its centre
+        QTest::newRow("on the master's list box") << true << "IDC_MASTER_LISTS" << 0;
+        QTest::newRow("on the master's group beside its count") << true << "IDC_MASTER_COUNT" << 6;
+        QTest::newRow("on the plugin's file name") << false << "IDC_MERGE_FILE" << 0;
+        QTest::newRow("on the plugin's group beside its list box") << false << "IDC_MERGE_LISTS" << 6;
+    }
+    void dropChoosesAsBrowseDoes()
+    {
+        QFETCH(bool, master);
+        QFETCH(QString, control);
+        QFETCH(int, leftOf);
+        const Side& side = master ? kMaster : kMerge;
+        const Side& other = master ? kMerge : kMaster;
+        TempDir dir;
+        const std::string path = WriteMaster(dir);
+        SideShown browsed;
+        bool mergeAllBrowsed = false;
+        {
+            Window w;
+            QCOMPARE(w.Choose(side.browse, Q(path)), QStringList());
+            browsed = side.shown(w);
+            mergeAllBrowsed = w.Button("IDC_MERGE_ALL")->isEnabled();
+        }
+        Window w;
+        const SideShown otherBefore = other.shown(w);
+        const QByteArray id = control.toLatin1();
+        QPoint at = w.CentreOf(id.constData());
+        if (leftOf > 0) {
+            const QWidget* c = w.dlg.findChild<QWidget*>(control);
+            at.setX(c->mapTo(&w.dlg, QPoint(0, 0)).x() - leftOf);
+            QVERIFY(qobject_cast<QGroupBox*>(w.dlg.childAt(at)));
+        }
+        ModalScript none;
+        QCOMPARE(w.Drop({Q(path)}, at, none), QStringList());
+        QCOMPARE(side.shown(w), browsed);
+        QCOMPARE(w.dlg.*side.path, path);
+        QCOMPARE(w.dlg.findChild<QWidget*>(QLatin1String(side.fileName))->toolTip(), Q(path));
+        QCOMPARE((w.dlg.*side.lists)->GetCount(), 2);
+        QCOMPARE(other.shown(w), otherBefore);
+        QCOMPARE(w.Button("IDC_MERGE_ALL")->isEnabled(), mergeAllBrowsed);
+        QVERIFY(!w.dlg.m_bNewMaster);
     }
 
     // ---- Create New
@@ -313,10 +394,13 @@ private slots:
 
     // ---- Update
 
-    void updateWithoutMasterDoesNothing()
+    void updateWithoutMasterSaysSo()
     {
         Window w;
-        QCOMPARE(w.Click("IDC_UPDATE"), QStringList());
+        SeenBox box;
+        QCOMPARE(w.ClickReading("IDC_UPDATE", box), QStringList());
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.text, QStringLiteral("Please select a master leveled list file before updating it."));
         ExpectMasterState(w, MasterState::Opened, {}, {});
     }
 
@@ -363,14 +447,19 @@ private slots:
     {
         QTest::addColumn<bool>("withMaster");
         QTest::addColumn<bool>("withPlugin");
-        QTest::newRow("neither") << false << false;
-        QTest::newRow("master only") << true << false;
-        QTest::newRow("plugin only") << false << true;
+        QTest::addColumn<QString>("note");
+        const QString noMaster = QStringLiteral("Please select a master leveled list file before merging.");
+        QTest::newRow("neither") << false << false << noMaster;
+        QTest::newRow("master only") << true << false
+                                     << QStringLiteral("Please select a file with lists to merge into the master list file.");
+        QTest::newRow("plugin only") << false << true << noMaster;
     }
+    // Nothing is merged or written; a note says what is missing.
     void mergeNeedsBothFiles()
     {
         QFETCH(bool, withMaster);
         QFETCH(bool, withPlugin);
+        QFETCH(QString, note);
         TempDir dir;
         const std::string master = WriteMaster(dir);
         const std::string plugin = WriteMergePlugin(dir);
@@ -381,7 +470,10 @@ private slots:
         if (withPlugin)
             QCOMPARE(w.Choose("IDC_BROWSE_MERGE", Q(plugin)), QStringList());
         const SideShown before = MasterShown(w);
-        QCOMPARE(w.Click("IDC_MERGE"), QStringList());
+        SeenBox box;
+        QCOMPARE(w.ClickReading("IDC_MERGE", box), QStringList());
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.text, note);
         QCOMPARE(ReadBytes(master), bytes);
         QCOMPARE(MasterShown(w), before);
     }

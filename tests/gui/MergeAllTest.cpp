@@ -5,6 +5,7 @@
 
 #include "automerge/dialogs/AutoMergeDlg.h"
 #include "automerge/dialogs/ProgressDlg.h"
+#include "lists/ListDetails.h"
 #include "tests/GrowingLists.h"
 #include "tests/gui/GuiTestMain.h"
 #include "tests/gui/PluginFiles.h"
@@ -14,7 +15,9 @@
 #include <QGroupBox>
 #include <QProgressBar>
 #include <QSettings>
+#include <QThread>
 
+#include <memory>
 #include <optional>
 
 using namespace quenbrook;
@@ -140,7 +143,9 @@ QStringList ConfirmRun(Window& w, PluginsShown& plugins, SeenBox& box)
 }
 
 // Watches the progress dialog every time the event loop runs (the run lets it
-// repaint between plugins): each state it shows, in order.
+// repaint between plugins): each state it shows, in order. Each look takes
+// longer than the dialog waits between repaints, as a slow display would, so
+// that the dialog shows every plugin.
 class ProgressWatch
 {
 public:
@@ -178,6 +183,7 @@ private:
                                 !dlg->windowFlags().testFlag(Qt::WindowCloseButtonHint);
             if (shown.empty() || !(shown.back() == now))
                 shown.push_back(now);
+            QThread::msleep(CProgressDlg::kRepaintInterval + 5);
             if (m_during) {
                 auto during = std::move(m_during);
                 m_during = {};
@@ -294,7 +300,9 @@ private slots:
         fs::copy_file(QUENBROOK_EXAMPLES "/Example Master.esp", master);
         Window w;
         QCOMPARE(w.Choose("IDC_BROWSE_MASTER", Q(master)), QStringList());
-        const QStringList mergeItemsBefore = w.Items("IDC_MERGE_LISTS");
+        QCOMPARE(w.Choose("IDC_BROWSE_MERGE", Q(game.Data("Better Loot.esp"))), QStringList());
+        const SideShown mergeBefore = MergeShown(w);
+        const CLeveledListArray* mergeListsBefore = w.dlg.m_pMergeLists.get();
 
         // During the run, a click on the main window's "Close", given to the
         // window as the window system gives it, is not taken.
@@ -332,11 +340,23 @@ private slots:
         QCOMPARE(Render(*w.dlg.m_pMasterLists->FindList("ex_loot_common", false)),
                  std::string("1 gold_001, 1 misc_com_bottle_01, 2 misc_ex_coin_purse, 3 misc_de_pot_redware_01, "
                              "5 ingred_bread_01, 10 p_restore_health_s"));
-        // The merge side shows what it showed; its lists are the last plugin read.
-        QCOMPARE(w.Items("IDC_MERGE_LISTS"), mergeItemsBefore);
-        QCOMPARE(w.dlg.m_pMergeLists->GetCount(), ReadLists(game.Data("Wild Creatures.esp")).GetCount());
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(!QApplication::activeModalWidget());
+
+        // The plugin side shows the file it showed and still holds its lists:
+        // its details and a following "Merge!" are that file's, not the last
+        // plugin's of the run.
+        QCOMPARE(MergeShown(w), mergeBefore);
+        QCOMPARE(w.dlg.m_pMergeLists.get(), mergeListsBefore);
+        const QStringList items = w.Items("IDC_MERGE_LISTS");
+        SeenBox details;
+        ModalScript read;
+        read.ReadBox(details);
+        QCOMPARE(w.DoubleClick("IDC_MERGE_LISTS", static_cast<int>(items.indexOf("ex_loot_common")), read), QStringList());
+        QCOMPARE(details.text, Q(ListDetailsText(*ReadLists(game.Data("Better Loot.esp")).FindList("ex_loot_common", false))));
+        SeenBox mergeBox;
+        QCOMPARE(w.ClickReading("IDC_MERGE", mergeBox), QStringList());
+        QCOMPARE(mergeBox.text, QStringLiteral("Merge successful!\n\n2 Lists Merged\n0 Lists Added"));
     }
 
     void cancelChangesNothing()
@@ -445,9 +465,18 @@ private slots:
 
     // A plugin that cannot be read stops the run: nothing later is read, the
     // master file and the master side stay as they were, and so do the lists in
-    // memory, so that the next run counts what it adds honestly.
-    void missingPluginStopsTheRun()
+    // memory, so that the next run counts what it adds honestly. Unless the
+    // user, asked in the error's box, skips it: then the run goes on, and the
+    // result names it.
+    void missingPluginStopsTheRunUnlessSkipped_data()
     {
+        QTest::addColumn<bool>("skip");
+        QTest::newRow("stopped, as by default") << false;
+        QTest::newRow("skipped") << true;
+    }
+    void missingPluginStopsTheRunUnlessSkipped()
+    {
+        QFETCH(bool, skip);
         Game game;
         game.Loads({"first.esp", "missing.esp", "last.esp"});
         game.Plugin("first.esp", {MakeList("from_first", false, {{1, "x"}}), MakeList("ex_loot", false, {{2, "f"}})});
@@ -458,21 +487,40 @@ private slots:
         const MasterBefore before(w, master);
         ProgressWatch watch;
         PluginsShown plugins;
-        SeenBox box;
-        QCOMPARE(ConfirmRun(w, plugins, box), QStringList());
+        SeenBox asked;
+        SeenBox done;
+        ModalScript script;
+        script.Then(AnswerPlugins(plugins, "IDC_MERGE_ALL")).ReadBox(asked, skip ? QMessageBox::Yes : QMessageBox::No);
+        if (skip)
+            script.ReadBox(done);
+        QCOMPARE(w.Click("IDC_MERGE_ALL", script), QStringList());
 
-        QCOMPARE(box.caption, QStringLiteral("Quenbrook"));
-        QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.text, Q(game.Data("missing.esp") + " was not found."));
+        QCOMPARE(asked.caption, QStringLiteral("Quenbrook"));
+        QCOMPARE(asked.icon, QMessageBox::Critical);
+        QCOMPARE(asked.text, Q(game.Data("missing.esp") + " was not found.\n\n"
+                                                      "Skip this plugin and go on merging the others?"));
+        QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(asked.byDefault, QMessageBox::No);
+        QVERIFY(!QApplication::overrideCursor());
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY(!dynamic_cast<CProgressDlg*>(top));
+        if (skip) {
+            QCOMPARE(done.text, DoneMessage(3, 2) + QStringLiteral("\n\nSkipped missing.esp"));
+            QCOMPARE(watch.shown, (std::vector<ProgressWatch::Shown>{{"Merging...first.esp", 0, 3},
+                                                                     {"Merging...missing.esp", 1, 3},
+                                                                     {"Merging...last.esp", 2, 3}}));
+            const CLeveledListArray written = ReadLists(master);
+            QVERIFY(written.FindList("from_first", false) && written.FindList("from_last", false));
+            QCOMPARE(w.dlg.m_pMasterLists->GetCount(), written.GetCount());
+            return;
+        }
         QCOMPARE(watch.shown, (std::vector<ProgressWatch::Shown>{{"Merging...first.esp", 0, 3}, {"Merging...missing.esp", 1, 3}}));
         before.Expect();
         QCOMPARE(Render(*before.lists->FindList("ex_loot", false)), std::string("1 a, 5 b"));
         QCOMPARE(before.lists->GetCount(), 1);
-        QVERIFY(!QApplication::overrideCursor());
-        for (QWidget* top : QApplication::topLevelWidgets())
-            QVERIFY(!dynamic_cast<CProgressDlg*>(top));
 
         game.Plugin("missing.esp", {});
+        SeenBox box;
         QCOMPARE(ConfirmRun(w, plugins, box), QStringList());
         QCOMPARE(box.text, DoneMessage(3, 2));
         QCOMPARE(Render(*ReadLists(master).FindList("ex_loot", false)), std::string("1 a, 2 f, 5 b"));
@@ -607,6 +655,45 @@ private slots:
         }
     }
 
+    // The game chosen by hand is used again without asking, in this run and
+    // the next, for as long as its INI file is there.
+    void gameChosenByHandIsRemembered()
+    {
+        TempDir dir;
+        fs::create_directories(dir.Path("empty-prefix"));
+        PrefixVariable prefix(dir.Path("empty-prefix"));
+        dir.Write("Morrowind/Morrowind.ini", "[Game Files]\nGameFile1=p.esp\n");
+        WritePlugin(dir, "Morrowind/Data Files/p.esp", {MakeList("new", false, {{1, "x"}})});
+        const std::string master = WriteMaster(dir);
+        auto w = std::make_unique<Window>();
+        QCOMPARE(w->Choose("IDC_BROWSE_MASTER", Q(master)), QStringList());
+        SeenBox told;
+        PluginsShown plugins;
+        SeenBox done;
+        ModalScript first;
+        first.ReadBox(told).ChooseFile(Q(dir.Path("Morrowind"))).Then(AnswerPlugins(plugins, "IDC_MERGE_ALL")).ReadBox(done);
+        QCOMPARE(w->Click("IDC_MERGE_ALL", first), QStringList());
+        QVERIFY(told.seen);
+
+        for (bool nextRun : {false, true}) {
+            if (nextRun)
+                w = std::make_unique<Window>(Window::Settings::Kept);
+            PluginsShown again;
+            QCOMPARE(ConfirmRun(*w, again, done), QStringList());
+            QCOMPARE(again.iniPath, dir.Path("Morrowind/Morrowind.ini"));
+            QCOMPARE(again.items, QStringList{"p.esp"});
+            QCOMPARE(done.text, DoneMessage(1, 0));
+        }
+
+        fs::remove(dir.Path("Morrowind/Morrowind.ini"));
+        SeenBox toldAgain;
+        PluginsShown none;
+        ModalScript gone;
+        gone.ReadBox(toldAgain).CancelFileDialog().Then(AnswerPlugins(none, "IDCANCEL"));
+        QCOMPARE(w->Click("IDC_MERGE_ALL", gone), QStringList());
+        QCOMPARE(toldAgain.text, told.text);
+    }
+
     // A chosen folder that holds no game: reading its INI file fails, which is
     // said, and nothing can be merged but the empty list.
     void chosenFolderWithoutGame()
@@ -673,7 +760,7 @@ private slots:
             QVERIFY2(details.text.contains(QStringLiteral("\u0410\u0431")) && details.text.contains(QStringLiteral("\u0432")),
                      qPrintable(details.text));
         }
-        Window next;
+        Window next(Window::Settings::Kept);
         QCOMPARE(next.Choose("IDC_BROWSE_MASTER", Q(master)), QStringList());
         QCOMPARE(next.Items("IDC_MASTER_LISTS"), (QStringList{"ex_loot", QStringLiteral("\u0410\u0431")}));
     }

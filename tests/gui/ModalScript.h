@@ -24,6 +24,8 @@ struct SeenBox
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool seen = false;
+    QMessageBox::StandardButtons buttons = QMessageBox::NoButton;
+    QMessageBox::StandardButton byDefault = QMessageBox::NoButton;
 };
 
 class ModalScript
@@ -39,22 +41,24 @@ public:
         return *this;
     }
 
-    // Reads the message box into `into` and presses its OK button.
-    ModalScript& ReadBox(SeenBox& into)
+    // Reads the message box into `into` and presses its OK button, or `which`.
+    ModalScript& ReadBox(SeenBox& into, QMessageBox::StandardButton which = QMessageBox::Ok)
     {
-        return Then([&into](QWidget* w) { return ReadAndClose(w, into); }, &QMessageBox::staticMetaObject);
+        return Then([&into, which](QWidget* w) { return ReadAndClose(w, into, which); },
+                    &QMessageBox::staticMetaObject);
     }
 
-    static QString ReadAndClose(QWidget* w, SeenBox& into)
+    static QString ReadAndClose(QWidget* w, SeenBox& into, QMessageBox::StandardButton which = QMessageBox::Ok)
     {
         auto* box = qobject_cast<QMessageBox*>(w);
         if (!box)
             return QStringLiteral("expected a message box, got %1").arg(w->metaObject()->className());
-        into = {box->windowTitle(), box->text(), box->icon(), true};
-        QAbstractButton* ok = box->button(QMessageBox::Ok);
-        if (!ok)
-            return QStringLiteral("message box without OK: %1").arg(box->text());
-        ok->click();
+        into = {box->windowTitle(), box->text(), box->icon(), true, box->standardButtons(),
+                box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton};
+        QAbstractButton* button = box->button(which);
+        if (!button)
+            return QStringLiteral("message box without the button to press: %1").arg(box->text());
+        button->click();
         return {};
     }
 

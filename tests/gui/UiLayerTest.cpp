@@ -32,8 +32,8 @@ std::optional<ChosenFile> RunDialog(const FileDialogOptions& options, ModalScrip
     return chosen;
 }
 
-const FileDialogOptions kOpen{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false};
-const FileDialogOptions kSave{FileDialogOptions::Kind::Save, "esp", "", false, true};
+const FileDialogOptions kOpen{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false, false, std::nullopt};
+const FileDialogOptions kSave{FileDialogOptions::Kind::Save, "esp", "", false, true, false, std::nullopt};
 
 } // namespace
 
@@ -61,17 +61,31 @@ private slots:
         QCOMPARE(DecodeAnsi(bytes.toStdString()), text);
     }
 
+    // Added one by one, all at once, or some of each: the same order.
+    void listBoxSortsCaseInsensitivelyAndKeepsBytes_data()
+    {
+        QTest::addColumn<int>("oneByOne");
+        QTest::newRow("one by one") << 6;
+        QTest::newRow("all at once") << 0;
+        QTest::newRow("three, then the rest at once") << 3;
+    }
     void listBoxSortsCaseInsensitivelyAndKeepsBytes()
     {
+        QFETCH(int, oneByOne);
+        const std::vector<std::string> names{"beta", "ALPHA", "alpha2", "Alpha", "gamma", "\xC4rger"};
         SortedListBox list;
-        for (const char* name : {"beta", "Alpha", "alpha2", "ALPHA", "gamma", "\xC4rger"})
-            list.AddString(name);
+        for (int i = 0; i < oneByOne; ++i)
+            list.AddString(names[static_cast<std::size_t>(i)]);
+        list.AddStrings({names.begin() + oneByOne, names.end()});
         QStringList shown;
         for (int i = 0; i < list.count(); ++i)
             shown << list.item(i)->text();
         // Equal texts keep the order they came in.
-        QCOMPARE(shown, (QStringList{"Alpha", "ALPHA", "alpha2", "beta", "gamma", "\u00C4rger"}));
+        QCOMPARE(shown, (QStringList{"ALPHA", "Alpha", "alpha2", "beta", "gamma", "\u00C4rger"}));
+        for (int i = 0; i < list.count(); ++i)
+            QCOMPARE(DecodeAnsi(list.GetText(i)), shown[i]);
         QCOMPARE(list.GetText(5), std::string("\xC4rger"));
+        QCOMPARE(list.GetText(-1), std::string());
         QCOMPARE(list.GetText(99), std::string());
         QCOMPARE(list.GetCurSel(), -1);
         list.setCurrentRow(3);

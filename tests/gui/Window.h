@@ -3,18 +3,25 @@
 // The main dialog shown for one test, with its controls found by their ids.
 
 #include "app/MergeDlg.h"
+#include "tests/gui/GuiTestMain.h"
 #include "tests/gui/ModalScript.h"
 #include "ui/SortedListBox.h"
 
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 
 class Window
 {
 public:
-    Window()
+    // A window of a new run of the program, which remembers nothing, or what
+    // the runs before it remembered.
+    enum class Settings { Fresh, Kept };
+
+    explicit Window(Settings settings = Settings::Fresh) : m_settings(settings)
     {
         // No OpenMW unless a test gives it one.
         dlg.m_openMwPlaces.clear();
@@ -68,6 +75,35 @@ public:
         return Click(id, script);
     }
 
+    // Files dropped from a file manager at `at` (the dialog's coordinates), as
+    // Qt delivers them: to the control there, which passes them to the dialog.
+    QStringList Drop(const QStringList& paths, QPoint at, ModalScript& script)
+    {
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        QMimeData data;
+        data.setUrls(urls);
+        QWidget* target = dlg.childAt(at);
+        if (!target)
+            target = &dlg;
+        const QPointF local = target->mapFrom(&dlg, at);
+        return script.Run([&] {
+            QDragEnterEvent enter(local.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(target, &enter);
+            if (!enter.isAccepted())
+                return;
+            QDropEvent drop(local, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(target, &drop);
+        });
+    }
+    // The centre of control `id`, in the dialog's coordinates.
+    QPoint CentreOf(const char* id) const
+    {
+        const QWidget* control = dlg.findChild<QWidget*>(QLatin1String(id));
+        return control->mapTo(&dlg, control->rect().center());
+    }
+
     // "Browse" (or "Create New") with the file dialog given `path`.
     QStringList Choose(const char* id, const QString& path)
     {
@@ -76,6 +112,18 @@ public:
         return Click(id, script);
     }
 
+private:
+    // Before the dialog, which reads the settings as it is made.
+    struct SettingsFolder
+    {
+        explicit SettingsFolder(Settings settings)
+        {
+            if (settings == Settings::Fresh)
+                UseFreshSettings();
+        }
+    } m_settings;
+
+public:
     CMergeDlg dlg;
 
 private:
