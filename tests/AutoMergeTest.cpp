@@ -162,7 +162,7 @@ TEST_F(MergeAllTest, APluginThatCannotBeReadStopsTheRunBeforeTheMasterIsWritten)
 // goes on with the next plugin, merges what the others hold and writes.
 TEST_F(MergeAllTest, APluginSkippedAtItsTurnMergesNothingAndTheRunGoesOn)
 {
-    fs::create_directories(data + "/Folder.esp");
+    fs::create_directories(PathFromUtf8(JoinPath(data, "Folder.esp")));
     const auto original = ReadBytes(masterPath);
     for (unsigned threads : {0U, 4U}) {
         readThreads = threads;
@@ -182,7 +182,7 @@ TEST_F(MergeAllTest, APluginSkippedAtItsTurnMergesNothingAndTheRunGoesOn)
                 return true;
             };
             const AutoMergeCounts counts = Run({"One.esp", bad, "Two.esp"});
-            EXPECT_EQ(asked, (std::vector<std::string>{"1 " + bad + ": " + data + "/" + bad})) << how;
+            EXPECT_EQ(asked, (std::vector<std::string>{"1 " + bad + ": " + JoinPath(data, bad)})) << how;
             EXPECT_EQ(counts.skipped, (std::vector<std::string>{bad})) << how;
             EXPECT_EQ(counts.pluginsChecked, 3) << how;
             EXPECT_EQ(counts.listsAdded, 3) << how;
