@@ -212,10 +212,20 @@ private:
         start.hStdOutput = Inheritable(out, GENERIC_WRITE, CREATE_ALWAYS);
         start.hStdError = Inheritable(err, GENERIC_WRITE, CREATE_ALWAYS);
         PROCESS_INFORMATION child{};
-        const BOOL started = CreateProcessW(quenbrook::WideFromUtf8(args.front()).c_str(), line.data(), nullptr,
-                                            nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, environment.data(),
-                                            folder.empty() ? nullptr : folder.c_str(), &start, &child);
-        const DWORD error = GetLastError();
+        const std::wstring program = quenbrook::WideFromUtf8(args.front());
+        BOOL started = FALSE;
+        DWORD error = 0;
+        // Under Wine a start among many at once now and then fails with an
+        // internal error; it is tried again.
+        for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+            if (attempt > 0)
+                Sleep(100);
+            started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                                     environment.data(), folder.empty() ? nullptr : folder.c_str(), &start, &child);
+            error = started ? 0 : GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+                break;
+        }
         CloseHandle(start.hStdInput);
         CloseHandle(start.hStdOutput);
         CloseHandle(start.hStdError);
