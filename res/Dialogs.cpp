@@ -1,6 +1,5 @@
 #include "res/Dialogs.h"
 
-#include "res/Icons.h"
 #include "res/Resource.h"
 
 #include <stdexcept>
@@ -49,7 +48,6 @@ const DialogTemplate kAboutBox{
         {IDC_ABOUT_VERSION, "IDC_ABOUT_VERSION", ControlClass::Static, "Version", kLeftText, 40, 28, 150, 8},
         {IDOK, "IDOK", ControlClass::Button, "OK", kDefPushButton | kGroup | kTabStop, 200, 7, 50, 16},
     },
-    LoadIconResource,
 };
 
 // Above the plugins: the file the load order was read from and, when both a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FileChoice.h"
 #include "ui/WindowSettings.h"
 
 #include <QString>
@@ -28,12 +29,6 @@ struct FileDialogOptions
     bool acceptFolders = false;
     // Opens in the folder this dialog was last left in with a file chosen, and remembers it.
     std::optional<WindowSettings::Folder> remembered;
-};
-
-struct ChosenFile
-{
-    std::string name;  // without its folder
-    std::string path;  // full path
 };
 
 // Runs the file dialog modally; nothing when the user cancels it.
