@@ -128,10 +128,7 @@ void CMergeDlg::OnBnClickedCreateNew()
 
 void CMergeDlg::OnBnClickedUpdate()
 {
-    if (m_strMasterPath.empty()) {
-        ShowMessageBox(this, QStringLiteral("Please select a master leveled list file before updating it."),
-                       MessageIcon::Exclamation);
+    if (m_strMasterPath.empty())
         return;
-    }
     m_pMasterSession->Touch();
 }

@@ -465,18 +465,10 @@ private slots:
 
     // A plugin that cannot be read stops the run: nothing later is read, the
     // master file and the master side stay as they were, and so do the lists in
-    // memory, so that the next run counts what it adds honestly. Unless the
-    // user, asked in the error's box, skips it: then the run goes on, and the
-    // result names it.
-    void missingPluginStopsTheRunUnlessSkipped_data()
+    // memory, so that the next run counts what it adds honestly. The error is
+    // the stop box's whole text, and OK all it offers.
+    void missingPluginStopsTheRun()
     {
-        QTest::addColumn<bool>("skip");
-        QTest::newRow("stopped, as by default") << false;
-        QTest::newRow("skipped") << true;
-    }
-    void missingPluginStopsTheRunUnlessSkipped()
-    {
-        QFETCH(bool, skip);
         Game game;
         game.Loads({"first.esp", "missing.esp", "last.esp"});
         game.Plugin("first.esp", {MakeList("from_first", false, {{1, "x"}}), MakeList("ex_loot", false, {{2, "f"}})});
@@ -487,40 +479,22 @@ private slots:
         const MasterBefore before(w, master);
         ProgressWatch watch;
         PluginsShown plugins;
-        SeenBox asked;
-        SeenBox done;
-        ModalScript script;
-        script.Then(AnswerPlugins(plugins, "IDC_MERGE_ALL")).ReadBox(asked, skip ? QMessageBox::Yes : QMessageBox::No);
-        if (skip)
-            script.ReadBox(done);
-        QCOMPARE(w.Click("IDC_MERGE_ALL", script), QStringList());
+        SeenBox box;
+        QCOMPARE(ConfirmRun(w, plugins, box), QStringList());
 
-        QCOMPARE(asked.caption, QStringLiteral("Quenbrook"));
-        QCOMPARE(asked.icon, QMessageBox::Critical);
-        QCOMPARE(asked.text, Q(game.Data("missing.esp") + " was not found.\n\n"
-                                                      "Skip this plugin and go on merging the others?"));
-        QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
-        QCOMPARE(asked.byDefault, QMessageBox::No);
-        QVERIFY(!QApplication::overrideCursor());
-        for (QWidget* top : QApplication::topLevelWidgets())
-            QVERIFY(!dynamic_cast<CProgressDlg*>(top));
-        if (skip) {
-            QCOMPARE(done.text, DoneMessage(3, 2) + QStringLiteral("\n\nSkipped missing.esp"));
-            QCOMPARE(watch.shown, (std::vector<ProgressWatch::Shown>{{"Merging...first.esp", 0, 3},
-                                                                     {"Merging...missing.esp", 1, 3},
-                                                                     {"Merging...last.esp", 2, 3}}));
-            const CLeveledListArray written = ReadLists(master);
-            QVERIFY(written.FindList("from_first", false) && written.FindList("from_last", false));
-            QCOMPARE(w.dlg.m_pMasterLists->GetCount(), written.GetCount());
-            return;
-        }
+        QCOMPARE(box.caption, QStringLiteral("Quenbrook"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.text, Q(game.Data("missing.esp") + " was not found."));
+        QCOMPARE(box.buttons, QMessageBox::Ok);
         QCOMPARE(watch.shown, (std::vector<ProgressWatch::Shown>{{"Merging...first.esp", 0, 3}, {"Merging...missing.esp", 1, 3}}));
         before.Expect();
         QCOMPARE(Render(*before.lists->FindList("ex_loot", false)), std::string("1 a, 5 b"));
         QCOMPARE(before.lists->GetCount(), 1);
+        QVERIFY(!QApplication::overrideCursor());
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY(!dynamic_cast<CProgressDlg*>(top));
 
         game.Plugin("missing.esp", {});
-        SeenBox box;
         QCOMPARE(ConfirmRun(w, plugins, box), QStringList());
         QCOMPARE(box.text, DoneMessage(3, 2));
         QCOMPARE(Render(*ReadLists(master).FindList("ex_loot", false)), std::string("1 a, 2 f, 5 b"));
