@@ -6,7 +6,6 @@
 #include "automerge/dialogs/ProgressDlg.h"
 #include "ui/MessageBox.h"
 #include "ui/WaitCursor.h"
-#include "ui/WindowSettings.h"
 
 using namespace quenbrook;
 
@@ -19,14 +18,13 @@ void CMergeDlg::OnBnClickedMergeAll()
         return;
     }
     UpdateData(true);
-    CAutoMergeDlg dlgAutoMerge(this);
+    CAutoMergeDlg dlgAutoMerge(m_runMemory, this);
     dlgAutoMerge.m_openMwPlaces = m_openMwPlaces;
     if (dlgAutoMerge.DoModal() != QDialog::Accepted)
         return;
     const quenbrook::LoadOrderPlugins plugins = dlgAutoMerge.Plugins();
     // The lists' names and ids are in the load order's code page.
     SetCodePage(dlgAutoMerge.LoadOrderCodePage());
-    WindowSettings::RememberCodePage(m_codePage);
 
     AutoMergeCounts counts;
     {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/WindowSettings.h"
-
 #include <QString>
 
 #include <optional>
@@ -26,8 +24,6 @@ struct FileDialogOptions
     // A folder chosen with Open is the answer, as a file would be, rather than
     // a place to go into (double-clicking still goes into it).
     bool acceptFolders = false;
-    // Opens in the folder this dialog was last left in with a file chosen, and remembers it.
-    std::optional<WindowSettings::Folder> remembered;
 };
 
 struct ChosenFile
@@ -36,8 +32,11 @@ struct ChosenFile
     std::string path;  // full path
 };
 
-// Runs the file dialog modally; nothing when the user cancels it.
-std::optional<ChosenFile> RunFileDialog(QWidget* parent, const FileDialogOptions& options);
+// Runs the file dialog modally; nothing when the user cancels it. With
+// `lastFolder`, it opens there (else in the working folder), and a file chosen
+// leaves its folder there.
+std::optional<ChosenFile> RunFileDialog(QWidget* parent, const FileDialogOptions& options,
+                                        std::string* lastFolder = nullptr);
 
 // The filter in Qt's form: one "description (pattern)" per pair.
 QStringList NameFilters(const QString& filter);

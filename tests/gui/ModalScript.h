@@ -110,6 +110,19 @@ public:
         }, &QFileDialog::staticMetaObject);
     }
 
+    // Reads the folder a file dialog opened in into `into`, and cancels it.
+    ModalScript& ReadFolder(QString& into)
+    {
+        return Then([&into](QWidget* w) -> QString {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog)
+                return QStringLiteral("expected a file dialog, got %1").arg(w->metaObject()->className());
+            into = dialog->directory().absolutePath();
+            dialog->reject();
+            return {};
+        }, &QFileDialog::staticMetaObject);
+    }
+
     // The first step not yet run, for a step that wraps it.
     Step ReadyStep() const { return m_steps.front().run; }
 

@@ -32,8 +32,8 @@ std::optional<ChosenFile> RunDialog(const FileDialogOptions& options, ModalScrip
     return chosen;
 }
 
-const FileDialogOptions kOpen{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false, false, std::nullopt};
-const FileDialogOptions kSave{FileDialogOptions::Kind::Save, "esp", "", false, true, false, std::nullopt};
+const FileDialogOptions kOpen{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false, false};
+const FileDialogOptions kSave{FileDialogOptions::Kind::Save, "esp", "", false, true, false};
 
 } // namespace
 
