@@ -1,6 +1,5 @@
 #include "res/Dialogs.h"
 
-#include "res/Icons.h"
 #include "res/Resource.h"
 
 #include <stdexcept>
@@ -46,7 +45,6 @@ const DialogTemplate kAboutBox{
         {IDC_STATIC, nullptr, ControlClass::Static, "", kIcon, 11, 17, 20, 20, IDR_MAINFRAME},
         {IDOK, "IDOK", ControlClass::Button, "OK", kDefPushButton | kGroup | kTabStop, 200, 7, 50, 16},
     },
-    LoadIconResource,
 };
 
 // Above the plugins: the file the load order was read from and, when both a

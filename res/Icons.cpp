@@ -6,12 +6,14 @@
 // something here names them. Qt's macro works outside any namespace only.
 static void InitResources() { Q_INIT_RESOURCE(quenbrook); }
 
+// Registered at start: the dialogs find their icons by the resources' paths.
+static const bool kResourcesRegistered = (InitResources(), true);
+
 namespace quenbrook {
 
 QIcon LoadIconResource(int id)
 {
-    static const bool initialised = (InitResources(), true);
-    (void)initialised;
+    (void)kResourcesRegistered;
     const QString path = QStringLiteral(":/icons/%1.svg").arg(id);
     return QFile::exists(path) ? QIcon(path) : QIcon();
 }

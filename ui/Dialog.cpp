@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
@@ -24,8 +25,15 @@ namespace quenbrook {
 
 namespace {
 
-QWidget* MakeControl(const ControlTemplate& c, const DialogTemplate& dialog, const DialogUnits& units,
-                     QWidget* parent)
+// The program's icon resource `id`: the Qt resource of that number, as the
+// program's resource library registers it; null when there is none.
+QIcon IconResource(int id)
+{
+    const QString path = QStringLiteral(":/icons/%1.svg").arg(id);
+    return QFile::exists(path) ? QIcon(path) : QIcon();
+}
+
+QWidget* MakeControl(const ControlTemplate& c, const DialogUnits& units, QWidget* parent)
 {
     const QString text = QString::fromLatin1(c.text);
     QWidget* widget = nullptr;
@@ -63,8 +71,9 @@ QWidget* MakeControl(const ControlTemplate& c, const DialogTemplate& dialog, con
             auto* icon = new QLabel(parent);
             const QRect box = units.Rect(c.x, c.y, c.cx, c.cy);
             const int side = std::min(box.width(), box.height());
-            if (dialog.icons)
-                icon->setPixmap(dialog.icons(c.resource).pixmap(side, side));
+            const QIcon picture = IconResource(c.resource);
+            if (!picture.isNull())
+                icon->setPixmap(picture.pixmap(side, side));
             icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             widget = icon;
         } else {
@@ -196,7 +205,7 @@ void CDialog::Build(const DialogTemplate& dialog)
 
     QWidget* previous = nullptr;
     for (const ControlTemplate& c : dialog.controls) {
-        QWidget* widget = MakeControl(c, dialog, units, this);
+        QWidget* widget = MakeControl(c, units, this);
         // A group box is drawn around the controls, never over them.
         if (c.styles & kGroupBox)
             widget->lower();

@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-class QIcon;
-
 namespace quenbrook {
 
 // A dialog described as data: its controls with ids, texts, styles and geometry
@@ -57,7 +55,7 @@ struct ControlTemplate
     int id;
     const char* name;  // the id's name, or null for kIdStatic
     ControlClass kind;
-    const char* text;  // for an icon static: empty; the icon is `resource`, found by the dialog's `icons`
+    const char* text;  // for an icon static: empty; the icon is the program's icon resource `resource`
     std::uint32_t styles;
     int x, y, cx, cy;
     int resource = 0;
@@ -72,8 +70,6 @@ struct DialogTemplate
     int pointSize;
     std::uint32_t styles;
     std::vector<ControlTemplate> controls;  // in tab order
-    // The icons its icon statics show, by resource id; none without it.
-    QIcon (*icons)(int resource) = nullptr;
 };
 
 } // namespace quenbrook

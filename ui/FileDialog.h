@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/FileChoice.h"
+
 #include <QString>
 
 #include <optional>
@@ -24,12 +26,6 @@ struct FileDialogOptions
     // A folder chosen with Open is the answer, as a file would be, rather than
     // a place to go into (double-clicking still goes into it).
     bool acceptFolders = false;
-};
-
-struct ChosenFile
-{
-    std::string name;  // without its folder
-    std::string path;  // full path
 };
 
 // Runs the file dialog modally; nothing when the user cancels it. With

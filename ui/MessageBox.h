@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/MessageKinds.h"
+
 #include <QString>
 
 class QWidget;
@@ -7,9 +9,7 @@ class QWidget;
 namespace quenbrook {
 
 // The application title, the caption of every message box.
-inline const QString kApplicationTitle = QStringLiteral("Quenbrook");
-
-enum class MessageIcon { Information, Stop, Exclamation };
+inline const QString kApplicationTitle = QString::fromLatin1(kApplicationName);
 
 // A modal box with an OK button, captioned with the application title; returns
 // when the user has closed it.

@@ -1,17 +1,16 @@
 #pragma once
 
-#include <QApplication>
-#include <QCursor>
-
 namespace quenbrook {
+
+enum class CursorShape { Wait, Arrow };
 
 // A cursor over the whole application for as long as the object lives; an
 // error leaving a command restores the previous cursor on its way out.
 class ScopedCursor
 {
 public:
-    explicit ScopedCursor(Qt::CursorShape shape) { QApplication::setOverrideCursor(shape); }
-    ~ScopedCursor() { QApplication::restoreOverrideCursor(); }
+    explicit ScopedCursor(CursorShape shape);
+    ~ScopedCursor();
     ScopedCursor(const ScopedCursor&) = delete;
     ScopedCursor& operator=(const ScopedCursor&) = delete;
 };
@@ -20,7 +19,7 @@ public:
 class WaitCursor : public ScopedCursor
 {
 public:
-    WaitCursor() : ScopedCursor(Qt::WaitCursor) {}
+    WaitCursor() : ScopedCursor(CursorShape::Wait) {}
 };
 
 // The usual arrow again within a wait cursor's life: for a box that asks the
@@ -28,7 +27,7 @@ public:
 class ArrowCursor : public ScopedCursor
 {
 public:
-    ArrowCursor() : ScopedCursor(Qt::ArrowCursor) {}
+    ArrowCursor() : ScopedCursor(CursorShape::Arrow) {}
 };
 
 } // namespace quenbrook

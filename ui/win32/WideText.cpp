@@ -1,0 +1,44 @@
+#include "ui/win32/WideText.h"
+
+#include <windows.h>
+
+namespace quenbrook::win32 {
+
+std::wstring Widen(std::string_view utf8)
+{
+    if (utf8.empty())
+        return {};
+    const int size = static_cast<int>(utf8.size());
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string Narrow(std::wstring_view utf16)
+{
+    if (utf16.empty())
+        return {};
+    const int size = static_cast<int>(utf16.size());
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, narrow.data(), length, nullptr, nullptr);
+    return narrow;
+}
+
+std::wstring DecodeAnsi(std::string_view bytes, CodePage codePage)
+{
+    std::wstring text;
+    text.reserve(bytes.size());
+    for (unsigned char b : bytes)
+        text.push_back(static_cast<wchar_t>(ToUnicode(codePage, b)));
+    return text;
+}
+
+std::u16string_view AsUtf16(std::wstring_view text)
+{
+    static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide characters are UTF-16 units");
+    return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
+}
+
+} // namespace quenbrook::win32
