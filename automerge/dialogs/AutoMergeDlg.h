@@ -18,7 +18,8 @@ struct GameSearch;
 // and of OpenMW (its openmw.cfg), lists the plugins of one of them and lets the
 // user confirm them; when both are found, a button takes the other. Nothing on
 // disk changes here; the caller reads the members after the dialog has closed.
-// What the user chose here is kept in the window's `memory` for its later runs.
+// What the user chose here is kept in the window's `memory`, for the next
+// "Merge All Loaded Plugins" until the window closes.
 class CAutoMergeDlg : public quenbrook::CDialog
 {
 public:
