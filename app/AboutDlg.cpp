@@ -8,9 +8,3 @@ using namespace quenbrook;
 CAboutDlg::CAboutDlg(QWidget* parent) : CDialog(LoadDialogTemplate(IDD_ABOUTBOX), parent) {}
 
 CAboutDlg::~CAboutDlg() = default;
-
-bool CAboutDlg::OnInitDialog()
-{
-    SetDlgItemText(IDC_ABOUT_VERSION, QStringLiteral("Version " QUENBROOK_VERSION));
-    return CDialog::OnInitDialog();
-}

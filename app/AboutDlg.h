@@ -7,7 +7,4 @@ class CAboutDlg : public quenbrook::CDialog
 public:
     explicit CAboutDlg(QWidget* parent = nullptr);
     ~CAboutDlg() override;
-
-protected:
-    bool OnInitDialog() override;
 };

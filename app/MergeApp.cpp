@@ -4,6 +4,7 @@
 #include "res/Icons.h"
 #include "res/Resource.h"
 #include "ui/MessageBox.h"
+#include "ui/NoSettings.h"
 
 #include <QApplication>
 
@@ -18,6 +19,7 @@ bool CMergeApp::InitInstance()
     // Lets the desktop match the window to quenbrook.desktop and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("quenbrook"));
     QApplication::setWindowIcon(LoadIconResource(IDR_MAINFRAME));
+    KeepNoSettings();
 
     CMergeDlg dlg;
     dlg.DoModal();

@@ -8,7 +8,6 @@
 #include "ui/AnsiText.h"
 #include "ui/CommandHandler.h"
 #include "ui/SortedListBox.h"
-#include "ui/WindowSettings.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -88,8 +87,6 @@ bool CMergeDlg::OnInitDialog()
     setWindowIcon(m_hIcon);
     DragAcceptFiles();
     GetDlgItem(IDC_MERGE_ALL)->setEnabled(false);
-    SetCodePage(WindowSettings::RememberedCodePage());
-    RunCommand(this, [this] { ReadLastMaster(); });
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "plugin/MasterSession.h"
 #include "ui/Dialog.h"
 #include "ui/FileDialog.h"
+#include "ui/RunMemory.h"
 
 #include <QIcon>
 
@@ -41,7 +42,7 @@ public:
     // Where "Merge All Loaded Plugins" looks for OpenMW's configuration.
     std::vector<quenbrook::OpenMwPlaces> m_openMwPlaces;
     // The code page in which both sides show list names and ids: that of the
-    // load order last merged.
+    // load order last merged in this run (Windows-1252 before).
     quenbrook::CodePage m_codePage = quenbrook::CodePage::Windows1252;
     void SetCodePage(quenbrook::CodePage codePage);
 
@@ -81,10 +82,11 @@ private:
     Side MasterSide() { return {m_strMasterFile, m_strMasterPath, m_pMasterLists, m_listMaster, m_strMasterCount}; }
     Side MergeSide() { return {m_strMergeFile, m_strMergePath, m_pMergeLists, m_listMerge, m_strMergeCount}; }
 
-    // Runs the side's open dialog and reads the chosen file into the side;
-    // false when the dialog was cancelled. With `session`, the file is read as
-    // a master, by a new session that it receives.
-    bool Browse(const quenbrook::FileDialogOptions& options, Side side,
+    // Runs the side's open dialog, which opens in and leaves its folder in
+    // `lastFolder`, and reads the chosen file into the side; false when the
+    // dialog was cancelled. With `session`, the file is read as a master, by a
+    // new session that it receives.
+    bool Browse(std::string& lastFolder, Side side,
                 std::unique_ptr<quenbrook::MasterSession>* session = nullptr);
     // Reads the file into the side, as Browse does once it is chosen; a file
     // that cannot be read leaves the side as it was.
@@ -93,8 +95,6 @@ private:
     // The master side after a master was read; the plugin side after a plugin was.
     void MasterRead();
     void PluginRead();
-    // The master of the last run, read again at the start.
-    void ReadLastMaster();
     void ConnectMessageMap();
     void AddAboutCommand();
     void OnAbout();
@@ -104,4 +104,6 @@ private:
     // command that replaces it writes through: an update by another program
     // must not be lost to a write from stale lists. One per chosen master.
     std::unique_ptr<quenbrook::MasterSession> m_pMasterSession;
+    // What the window keeps from one command to the next until it closes.
+    quenbrook::RunMemory m_runMemory;
 };

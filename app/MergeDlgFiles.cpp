@@ -9,7 +9,6 @@
 #include "ui/MessageBox.h"
 #include "ui/SortedListBox.h"
 #include "ui/WaitCursor.h"
-#include "ui/WindowSettings.h"
 
 #include <filesystem>
 
@@ -18,18 +17,14 @@ using namespace quenbrook;
 namespace {
 
 // Qt's dialog has no read-only check box, so the two open dialogs differ in nothing.
-const FileDialogOptions kMasterOpenDialog{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false, false,
-                                          WindowSettings::Folder::MasterOpen};
-const FileDialogOptions kMergeOpenDialog{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false, false,
-                                         WindowSettings::Folder::MergeOpen};
-const FileDialogOptions kCreateNewDialog{FileDialogOptions::Kind::Save, "esp", "", false, true, false,
-                                         WindowSettings::Folder::CreateNew};
+const FileDialogOptions kOpenDialog{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false, false};
+const FileDialogOptions kCreateNewDialog{FileDialogOptions::Kind::Save, "esp", "", false, true, false};
 
 } // namespace
 
-bool CMergeDlg::Browse(const FileDialogOptions& options, Side side, std::unique_ptr<MasterSession>* session)
+bool CMergeDlg::Browse(std::string& lastFolder, Side side, std::unique_ptr<MasterSession>* session)
 {
-    const auto chosen = RunFileDialog(this, options);
+    const auto chosen = RunFileDialog(this, kOpenDialog, &lastFolder);
     if (!chosen)
         return false;
     ReadSide(*chosen, side, session);
@@ -60,12 +55,11 @@ void CMergeDlg::MasterRead()
     m_bNewMaster = false;
     UpdateData(false);
     GetDlgItem(IDC_MERGE_ALL)->setEnabled(true);
-    WindowSettings::SetLastMaster(m_strMasterPath);
 }
 
 void CMergeDlg::OnBnClickedBrowseMaster()
 {
-    if (Browse(kMasterOpenDialog, MasterSide(), &m_pMasterSession))
+    if (Browse(m_runMemory.masterOpenFolder, MasterSide(), &m_pMasterSession))
         MasterRead();
 }
 
@@ -73,7 +67,7 @@ void CMergeDlg::PluginRead() { UpdateData(false); }
 
 void CMergeDlg::OnBnClickedBrowseMerge()
 {
-    if (Browse(kMergeOpenDialog, MergeSide()))
+    if (Browse(m_runMemory.mergeOpenFolder, MergeSide()))
         PluginRead();
 }
 
@@ -95,20 +89,9 @@ void CMergeDlg::OnDropFiles(const std::vector<std::string>& paths, int y)
     });
 }
 
-void CMergeDlg::ReadLastMaster()
-{
-    const std::string path = WindowSettings::LastMaster();
-    if (path.empty())
-        return;
-    // Forgotten unless it reads: a master that is gone is reported once, not at every start.
-    WindowSettings::SetLastMaster({});
-    ReadSide({std::filesystem::path(path).filename().string(), path}, MasterSide(), &m_pMasterSession);
-    MasterRead();
-}
-
 void CMergeDlg::OnBnClickedCreateNew()
 {
-    const auto chosen = RunFileDialog(this, kCreateNewDialog);
+    const auto chosen = RunFileDialog(this, kCreateNewDialog, &m_runMemory.createNewFolder);
     if (!chosen)
         return;
     // Made first, so that a file that cannot be made leaves the master side as it was.
@@ -123,15 +106,11 @@ void CMergeDlg::OnBnClickedCreateNew()
     GetDlgItem(IDC_MERGE_ALL)->setEnabled(true);
     UpdateData(false);
     m_bNewMaster = true;
-    WindowSettings::SetLastMaster(m_strMasterPath);
 }
 
 void CMergeDlg::OnBnClickedUpdate()
 {
-    if (m_strMasterPath.empty()) {
-        ShowMessageBox(this, QStringLiteral("Please select a master leveled list file before updating it."),
-                       MessageIcon::Exclamation);
+    if (m_strMasterPath.empty())
         return;
-    }
     m_pMasterSession->Touch();
 }

@@ -9,17 +9,10 @@ using namespace quenbrook;
 
 void CMergeDlg::OnBnClickedMerge()
 {
-    // Said rather than done silently: a click that seems to do nothing looks like a fault.
-    if (m_strMasterFile.empty()) {
-        ShowMessageBox(this, QStringLiteral("Please select a master leveled list file before merging."),
-                       MessageIcon::Exclamation);
+    if (m_strMasterFile.empty())
         return;
-    }
-    if (m_strMergeFile.empty()) {
-        ShowMessageBox(this, QStringLiteral("Please select a file with lists to merge into the master list file."),
-                       MessageIcon::Exclamation);
+    if (m_strMergeFile.empty())
         return;
-    }
     int merged = 0;
     int added = 0;
     {

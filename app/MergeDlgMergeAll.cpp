@@ -4,11 +4,8 @@
 #include "automerge/AutoMerge.h"
 #include "automerge/dialogs/AutoMergeDlg.h"
 #include "automerge/dialogs/ProgressDlg.h"
-#include "ui/AnsiText.h"
-#include "ui/CommandHandler.h"
 #include "ui/MessageBox.h"
 #include "ui/WaitCursor.h"
-#include "ui/WindowSettings.h"
 
 using namespace quenbrook;
 
@@ -21,14 +18,13 @@ void CMergeDlg::OnBnClickedMergeAll()
         return;
     }
     UpdateData(true);
-    CAutoMergeDlg dlgAutoMerge(this);
+    CAutoMergeDlg dlgAutoMerge(m_runMemory, this);
     dlgAutoMerge.m_openMwPlaces = m_openMwPlaces;
     if (dlgAutoMerge.DoModal() != QDialog::Accepted)
         return;
     const quenbrook::LoadOrderPlugins plugins = dlgAutoMerge.Plugins();
     // The lists' names and ids are in the load order's code page.
     SetCodePage(dlgAutoMerge.LoadOrderCodePage());
-    WindowSettings::RememberCodePage(m_codePage);
 
     AutoMergeCounts counts;
     {
@@ -49,15 +45,6 @@ void CMergeDlg::OnBnClickedMergeAll()
             dlgProgress.ShowPlugin(index, name);
         };
         options.hooks.afterWrite = [&dlgProgress] { dlgProgress.hide(); };
-        // The run stops at a plugin that cannot be read unless the user skips it;
-        // the box that asks is the error's only report.
-        options.hooks.skipFailed = [this](int, const std::string&, const std::exception_ptr& error) {
-            const ArrowCursor arrow;
-            if (AskMessageBox(this, ErrorText(error) + QStringLiteral("\n\nSkip this plugin and go on merging the others?"),
-                              MessageIcon::Stop))
-                return true;
-            throw ErrorShown{};
-        };
 
         // The merge works on a copy: the master lists stay what the master file
         // held until the written file has been read back whole.
@@ -69,13 +56,10 @@ void CMergeDlg::OnBnClickedMergeAll()
         m_pMasterLists = std::move(master);
         ShowLists(*m_listMaster, *m_pMasterLists, m_strMasterCount);
     }
-    QString result = QString::asprintf("Merge successful!\n\n%d Plugins Checked\n%d Lists Added", counts.pluginsChecked,
-                                       counts.listsAdded);
-    if (!counts.skipped.empty())
-        result += QStringLiteral("\n");
-    for (const std::string& name : counts.skipped)
-        result += QStringLiteral("\nSkipped ") + DecodeAnsi(name, m_codePage);
-    ShowMessageBox(this, result, MessageIcon::Information);
+    ShowMessageBox(this,
+                   QString::asprintf("Merge successful!\n\n%d Plugins Checked\n%d Lists Added", counts.pluginsChecked,
+                                     counts.listsAdded),
+                   MessageIcon::Information);
     m_bNewMaster = false;
     UpdateData(false);
 }

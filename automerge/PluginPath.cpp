@@ -2,6 +2,7 @@
 
 #include "gamesearch/FolderLookup.h"
 #include "platform/FileError.h"
+#include "platform/Utf8Path.h"
 
 #include <cctype>
 
@@ -38,11 +39,11 @@ std::string PluginPath(const std::string& dataFolder, const std::string& name)
 {
     if (std::string why = WhyUnsafe(name); !why.empty()) {
         const std::string folder = FullPath(dataFolder);
-        throw FileError(FileError::Cause::Other, folder + "/" + Printable(name),
+        throw FileError(FileError::Cause::Other, JoinPath(folder, Printable(name)),
                         "the plugin name \"" + Printable(name) + "\" " + why + ", so it would lead outside " +
                             folder + "; it was not opened");
     }
-    return FindWindowsName(dataFolder, name).value_or(dataFolder + "/" + name);
+    return FindWindowsName(dataFolder, name).value_or(JoinPath(dataFolder, WindowsNameAsPath(name)));
 }
 
 LoadOrderPlugins PluginsInFolder(const std::string& dataFolder, const std::vector<std::string>& names)

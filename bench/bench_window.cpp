@@ -16,6 +16,7 @@
 #include "bench/Measure.h"
 #include "app/MergeDlg.h"
 #include "automerge/dialogs/ProgressDlg.h"
+#include "ui/NoSettings.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -26,8 +27,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -207,12 +206,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const fs::path data = fs::absolute(argv[screenshots ? 3 : 1]);
     const std::string cli = argv[2];
-    // The game is found where the load order's own Wine prefix records it;
-    // nothing of the user's settings is read or changed.
+    // The game is found where the load order's own Wine prefix records it.
     qputenv("WINEPREFIX", QByteArray::fromStdString((data / ManyPlugins::WinePrefix()).string()));
     QApplication app(argc, argv);
-    QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    // As the program itself: the file dialog leaves nothing in the user's settings.
+    KeepNoSettings();
     try {
         if (screenshots) {
             TakeScreenshots(data, fs::absolute(argv[2]));

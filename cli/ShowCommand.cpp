@@ -1,5 +1,6 @@
 #include "cli/Command.h"
 #include "lists/ListDetails.h"
+#include "platform/ProgramStart.h"
 #include "plugin/Reader.h"
 
 namespace quenbrook {
@@ -11,9 +12,11 @@ void RunShow(CommandLine& line, std::ostream& out)
         throw UsageError("show takes FILE and NAME");
     CLeveledListArray lists;
     ReadPlugin(lists, FileOperand(args[0], "FILE"));
-    const CLeveledList* list = lists.FindListByName(args[1]);
+    // Names are the plugin's own bytes; one typed on Windows arrives in Unicode.
+    const std::string name = ArgumentInGameText(args[1]);
+    const CLeveledList* list = lists.FindListByName(name);
     if (!list)
-        throw CommandError("No leveled list named \"" + args[1] + "\" in " + args[0] + ".");
+        throw CommandError("No leveled list named \"" + name + "\" in " + args[0] + ".");
     out << ListDetailsText(*list) << '\n';
 }
 

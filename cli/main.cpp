@@ -2,13 +2,16 @@
 #include "cli/GameOptions.h"
 #include "cli/OutputBuffer.h"
 #include "platform/FileSizeLimit.h"
+#include "platform/ProgramStart.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <iterator>
 #include <iostream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace quenbrook;
 
@@ -84,11 +87,13 @@ int RunCommand(const Command& c, const Arguments& args, std::ostream& out)
 int main(int argc, char** argv)
 {
     ReportFileSizeLimitAsDiskFull();
+    UseBinaryStandardStreams();
+    const std::vector<std::string> args = ProgramArguments(argc, argv);
     OutputBuffer buffer(STDOUT_FILENO);
     std::ostream out(&buffer);
     int status = 2;
-    const std::string name = argc < 2 ? "" : argv[1];
-    if (argc < 2) {
+    const std::string name = args.size() < 2 ? "" : args[1];
+    if (args.size() < 2) {
         PrintUsage(std::cerr);
     } else if (name == "--help" || name == "-h") {
         PrintUsage(out);
@@ -102,7 +107,7 @@ int main(int argc, char** argv)
             if (name == c.name)
                 command = &c;
         if (command) {
-            status = RunCommand(*command, Arguments(argv + 2, argv + argc), out);
+            status = RunCommand(*command, Arguments(args.begin() + 2, args.end()), out);
         } else {
             std::cerr << "quenbrook-cli: unknown command \"" << name << "\"\n";
             PrintUsage(std::cerr);

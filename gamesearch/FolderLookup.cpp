@@ -1,6 +1,8 @@
 #include "gamesearch/FolderLookup.h"
 
 #include "platform/Windows1252.h"
+#include "platform/WindowsText.h"
+#include "platform/Utf8Path.h"
 
 #include <filesystem>
 
@@ -49,16 +51,12 @@ std::string FoldUtf8(std::string_view utf8)
 bool Exists(const std::string& path)
 {
     std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
+    return fs::exists(fs::symlink_status(PathFromUtf8(path), ec));
 }
 
 std::string Join(const std::string& folder, std::string_view name)
 {
-    std::string path = folder;
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    path += name;
-    return path;
+    return JoinPath(folder, name);
 }
 
 } // namespace
@@ -77,8 +75,8 @@ std::optional<std::string> FindInFolder(const std::string& folder, std::string_v
     const std::string wanted = FoldCase(name);
     std::optional<std::string> best;
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
+    for (fs::directory_iterator it(PathFromUtf8(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = Utf8FromPath(it->path().filename());
         if (FoldCase(entry) == wanted && (!best || entry < *best))
             best = std::move(entry);
     }
@@ -91,9 +89,23 @@ std::optional<std::string> FindWindowsName(const std::string& folder, std::strin
 {
     if (name.empty())
         return std::nullopt;
+#ifdef _WIN32
+    // There the name is in the system's own ANSI code page, as its files' names are.
+    return FindInFolder(folder, WindowsNameAsPath(name));
+#else
     if (Exists(Join(folder, name)))
         return Join(folder, name);
     return FindInFolder(folder, Windows1252ToUtf8(name));
+#endif
+}
+
+std::string WindowsNameAsPath(std::string_view name)
+{
+#ifdef _WIN32
+    return Utf8FromAnsi(name);
+#else
+    return std::string(name);
+#endif
 }
 
 } // namespace quenbrook

@@ -17,7 +17,13 @@ std::optional<std::string> FindInFolder(const std::string& folder, std::string_v
 
 // As FindInFolder, for a name in the game's 8-bit code page (Windows-1252): its
 // bytes as they stand first, then its UTF-8 spelling, which is how Wine stores it.
+// On Windows the name is in the system's ANSI code page, and only its UTF-8
+// spelling is looked up.
 std::optional<std::string> FindWindowsName(const std::string& folder, std::string_view name);
+
+// Such a name as a part of a path: on Windows its UTF-8 spelling, elsewhere its
+// bytes as they stand.
+std::string WindowsNameAsPath(std::string_view name);
 
 // The name with letter case folded, for the letters of Windows-1252 (ASCII and the
 // Latin letters above it). A name that is not UTF-8 is read as Windows-1252.

@@ -1,6 +1,7 @@
 #include "gamesearch/GameFiles.h"
 
 #include "gamesearch/FolderLookup.h"
+#include "platform/Utf8Path.h"
 
 #include <filesystem>
 
@@ -10,7 +11,7 @@ namespace {
 
 std::string FoundOrNamed(const std::string& folder, const std::string& name)
 {
-    return FindInFolder(folder, name).value_or(folder + "/" + name);
+    return FindInFolder(folder, name).value_or(JoinPath(folder, name));
 }
 
 } // namespace
@@ -25,10 +26,10 @@ GameFiles GameFilesInFolder(const std::string& gameFolder)
 
 GameFiles GameFilesBesideIni(const std::string& iniPath)
 {
-    std::filesystem::path folder = std::filesystem::path(iniPath).parent_path();
+    std::filesystem::path folder = PathFromUtf8(iniPath).parent_path();
     if (folder.empty())
         folder = std::filesystem::current_path();
-    return {iniPath, FoundOrNamed(folder.string(), "Data Files")};
+    return {iniPath, FoundOrNamed(Utf8FromPath(folder), "Data Files")};
 }
 
 } // namespace quenbrook

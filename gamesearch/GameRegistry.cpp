@@ -1,6 +1,7 @@
 #include "gamesearch/GameRegistry.h"
 
 #ifdef _WIN32
+#include "platform/Utf8Path.h"
 #include "platform/WindowsRegistry.h"
 
 #include <filesystem>
@@ -63,7 +64,7 @@ GameSearch FindGameInRegistry()
     GameSearch search;
     auto toFolder = [](const std::string& path, std::string& why) -> std::optional<std::string> {
         std::error_code ec;
-        if (std::filesystem::is_directory(path, ec))
+        if (std::filesystem::is_directory(PathFromUtf8(path), ec))
             return path;
         why = path + " is not a folder";
         return std::nullopt;

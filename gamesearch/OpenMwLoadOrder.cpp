@@ -3,6 +3,7 @@
 #include "gamesearch/OpenMwConfigFile.h"
 #include "platform/FileError.h"
 #include "platform/TextLines.h"
+#include "platform/Utf8Path.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -38,13 +39,13 @@ struct ConfigFile
 
 std::string Join(const std::string& folder, const std::string& name)
 {
-    return (fs::path(folder) / name).string();
+    return Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(name));
 }
 
 // The folder as config= chains compare folders: "a/./b/" is "a/b".
 std::string FolderKey(const std::string& folder)
 {
-    std::string key = fs::path(folder).lexically_normal().string();
+    std::string key = Utf8FromPath(PathFromUtf8(folder).lexically_normal());
     while (key.size() > 1 && key.back() == '/')
         key.pop_back();
     return key;
@@ -97,7 +98,7 @@ public:
         const bool users = FolderKey(folder) == FolderKey(m_places.userConfigFolder);
         const std::string path = users ? m_places.userConfigFile : Join(folder, kConfigName);
         std::error_code ec;
-        if (!fs::is_regular_file(path, ec))
+        if (!fs::is_regular_file(PathFromUtf8(path), ec))
             return std::nullopt;
         const std::vector<std::string> lines = ReadTextLines(path);
         ConfigFile file{path, {}, {}, {}, {}, {}, {}};
@@ -142,8 +143,8 @@ private:
                                  "\" after the closing quote is ignored, as OpenMW ignores it");
         const std::string& raw = unquoted.path;
         if (raw.empty() || raw.front() != '?') {
-            const fs::path path(raw);
-            return (path.is_absolute() ? path : fs::path(folder) / path).string();
+            const fs::path path = PathFromUtf8(raw);
+            return Utf8FromPath(path.is_absolute() ? path : PathFromUtf8(folder) / path);
         }
         const std::size_t close = raw.find('?', 1);
         // Without a closing "?" it is no token: a path relative to the engine's
@@ -167,10 +168,10 @@ private:
                                  raw + " is left out");
             return std::nullopt;
         }
-        fs::path path(*found->second);
+        fs::path path = PathFromUtf8(*found->second);
         if (!rest.empty())
-            path /= rest;
-        return path.string();
+            path /= PathFromUtf8(rest);
+        return Utf8FromPath(path);
     }
 
     const OpenMwPlaces& m_places;
@@ -251,8 +252,8 @@ FolderIndex IndexFolder(const std::string& folder)
 {
     FolderIndex index;
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
+    for (fs::directory_iterator it(PathFromUtf8(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = Utf8FromPath(it->path().filename());
         index[AsciiLower(name)].insert(std::move(name));
     }
     return index;
@@ -290,7 +291,7 @@ LoadOrderPlugins OpenMwLoadOrder::Plugins() const
         }
         // Named as if in the highest-priority folder, where it would be taken from.
         const std::string where =
-            dataFolders.empty() ? fs::path(UserConfigFile()).parent_path().string() : dataFolders.back();
+            dataFolders.empty() ? Utf8FromPath(PathFromUtf8(UserConfigFile()).parent_path()) : dataFolders.back();
         const std::string missing = FullPath(Join(where, name));
         plugins.push_back({name, missing, std::make_exception_ptr(FileError(FileError::Cause::NotFound, missing))});
     }
@@ -330,7 +331,7 @@ OpenMwLoadOrder ReadOpenMwLoadOrder(const OpenMwPlaces& places)
         data.push_back(*dataLocal);
     for (const Given& folder : data) {
         std::error_code ec;
-        if (fs::is_directory(folder.value, ec))
+        if (fs::is_directory(PathFromUtf8(folder.value), ec))
             order.dataFolders.push_back(folder.value);
     }
 
@@ -355,8 +356,8 @@ OpenMwLoadOrder ReadChosenOpenMwLoadOrder(const std::vector<OpenMwPlaces>& insta
         if (FolderKey(places.userConfigFolder) == FolderKey(chosen.userConfigFolder))
             chosen = WithUserConfig(places, config);
     std::error_code ec;
-    if (!fs::is_regular_file(chosen.userConfigFile, ec))
-        throw FileError(fs::is_directory(chosen.userConfigFile, ec) ? FileError::Cause::IsDirectory
+    if (!fs::is_regular_file(PathFromUtf8(chosen.userConfigFile), ec))
+        throw FileError(fs::is_directory(PathFromUtf8(chosen.userConfigFile), ec) ? FileError::Cause::IsDirectory
                                                                     : FileError::Cause::NotFound,
                         chosen.userConfigFile);
     return ReadOpenMwLoadOrder(chosen);

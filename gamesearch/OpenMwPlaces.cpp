@@ -1,6 +1,8 @@
 #include "gamesearch/OpenMwPlaces.h"
 
 #include "platform/FileError.h"
+#include "platform/ProgramStart.h"
+#include "platform/Utf8Path.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,13 +30,12 @@ constexpr const char* kFlatpakId = "org.openmw.OpenMW";
 
 std::string Join(const std::string& folder, const std::string& name)
 {
-    return (fs::path(folder) / name).string();
+    return Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(name));
 }
 
 std::string Variable(const char* name)
 {
-    const char* value = std::getenv(name);
-    return value ? value : "";
+    return EnvironmentVariable(name);
 }
 
 // The folder of the first `program` on the search path, links resolved, as the
@@ -51,13 +52,13 @@ std::string EngineFolder(const std::string& searchPath, const std::string& progr
         if (folder.empty())
             continue;
         std::error_code ec;
-        const fs::path candidate = fs::path(folder) / program;
+        const fs::path candidate = PathFromUtf8(folder) / PathFromUtf8(program);
         const fs::file_status status = fs::status(candidate, ec);
         constexpr fs::perms runnable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
         if (!fs::is_regular_file(status) || (status.permissions() & runnable) == fs::perms::none)
             continue;
         const fs::path real = fs::canonical(candidate, ec);
-        return (ec ? candidate : real).parent_path().string();
+        return Utf8FromPath((ec ? candidate : real).parent_path());
     }
     return {};
 }
@@ -109,7 +110,7 @@ OpenMwEnvironment OpenMwEnvironment::FromProcess()
 #ifdef _WIN32
     PWSTR documents = nullptr;
     if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &documents)))
-        env.documents = fs::path(documents).string();
+        env.documents = Utf8FromPath(fs::path(documents));
     CoTaskMemFree(documents);
 #else
     if (env.home.empty())
@@ -149,14 +150,14 @@ std::vector<OpenMwPlaces> UsualOpenMwInstallations()
 
 OpenMwPlaces WithUserConfig(OpenMwPlaces places, const std::string& config)
 {
-    const fs::path full = FullPath(config);
+    const fs::path full = PathFromUtf8(FullPath(config));
     std::error_code ec;
     if (fs::is_directory(full, ec)) {
-        places.userConfigFolder = full.string();
-        places.userConfigFile = (full / kConfigName).string();
+        places.userConfigFolder = Utf8FromPath(full);
+        places.userConfigFile = Utf8FromPath(full / kConfigName);
     } else {
-        places.userConfigFolder = full.parent_path().string();
-        places.userConfigFile = full.string();
+        places.userConfigFolder = Utf8FromPath(full.parent_path());
+        places.userConfigFile = Utf8FromPath(full);
     }
     places.userConfigChosen = true;
     return places;

@@ -1,5 +1,7 @@
 #include "platform/FileError.h"
 
+#include "platform/Utf8Path.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -55,7 +57,9 @@ FileError FileError::FromErrno(int error, const std::string& path)
     case ENOTDIR:
         return FileError(Cause::NotFound, path);
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
     case EFBIG:
         return FileError(Cause::DiskFull, path);
     case EACCES:
@@ -73,10 +77,11 @@ FileError FileError::FromErrno(int error, const std::string& path)
     }
 }
 
+#ifndef _WIN32
 std::string FullPath(const std::string& path)
 {
     std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    const std::filesystem::path full = std::filesystem::absolute(PathFromUtf8(path), ec);
     if (ec)
         return path;
     // Only "." and repeated separators go; they never change which file is meant.
@@ -84,7 +89,8 @@ std::string FullPath(const std::string& path)
     for (const auto& part : full)
         if (part != ".")
             out /= part;
-    return out.string();
+    return Utf8FromPath(out);
 }
+#endif
 
 } // namespace quenbrook

@@ -32,6 +32,10 @@ public:
 
     // From an errno value of a failed system call on `path`.
     static FileError FromErrno(int error, const std::string& path);
+#ifdef _WIN32
+    // From a GetLastError() code of a failed system call on `path`.
+    static FileError FromWindowsError(unsigned long error, const std::string& path);
+#endif
 
     // The same error with one more sentence after its text.
     FileError Noting(const std::string& sentence) const;
@@ -47,10 +51,10 @@ private:
     std::string m_detail;
 };
 
-// `path` made absolute against the current folder, without resolving links and
-// without folding "..", so that messages name the file the user chose as the
-// system looks it up ("link/../x.esp" is beside the link's target, not beside
-// the link).
+// `path` made absolute against the current folder, without resolving links, so
+// that messages name the file the user chose as the system looks it up: on
+// POSIX systems ".." is not folded ("link/../x.esp" is beside the link's
+// target, not beside the link); Windows folds it itself.
 std::string FullPath(const std::string& path);
 
 } // namespace quenbrook

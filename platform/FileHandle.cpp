@@ -8,8 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <utility>
-
 namespace quenbrook {
 
 namespace {
@@ -20,20 +18,6 @@ int Fd(const FileHandle& file)
 }
 
 } // namespace
-
-FileHandle::FileHandle(FileHandle&& other) noexcept : m_native(std::exchange(other.m_native, kNone)) {}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
-{
-    if (this != &other)
-        Reset(std::exchange(other.m_native, kNone));
-    return *this;
-}
-
-FileHandle::~FileHandle()
-{
-    Reset();
-}
 
 int FileHandle::Close()
 {
@@ -83,6 +67,24 @@ FileHandle Duplicate(const FileHandle& file, const std::string& fullPath)
     if (!copy)
         throw FileError::FromErrno(errno, fullPath);
     return copy;
+}
+
+std::size_t ReadAt(const FileHandle& file, std::uint8_t* into, std::size_t count, std::uint64_t at,
+                   const std::string& fullPath)
+{
+    std::size_t filled = 0;
+    while (filled < count) {
+        ssize_t got = ::pread(Fd(file), into + filled, count - filled, static_cast<off_t>(at + filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError::FromErrno(errno, fullPath);
+        }
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    return filled;
 }
 
 } // namespace quenbrook

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace quenbrook {
 
@@ -16,11 +18,16 @@ public:
 
     FileHandle() = default;
     explicit FileHandle(Native native) : m_native(native) {}
-    FileHandle(FileHandle&& other) noexcept;
-    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(FileHandle&& other) noexcept : m_native(std::exchange(other.m_native, kNone)) {}
+    FileHandle& operator=(FileHandle&& other) noexcept
+    {
+        if (this != &other)
+            Reset(std::exchange(other.m_native, kNone));
+        return *this;
+    }
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle();
+    ~FileHandle() { Reset(); }
 
     Native native() const { return m_native; }
     explicit operator bool() const { return m_native != kNone; }
@@ -48,5 +55,10 @@ FileHandle OpenForReading(const std::string& path, const std::string& fullPath);
 // Another handle of the same open file, sharing its locks; raises FileError
 // naming `fullPath` when the system has none to give.
 FileHandle Duplicate(const FileHandle& file, const std::string& fullPath);
+
+// Up to `count` bytes at `at`, fewer only at the end of the file; raises
+// FileError naming `fullPath` when the system fails.
+std::size_t ReadAt(const FileHandle& file, std::uint8_t* into, std::size_t count, std::uint64_t at,
+                   const std::string& fullPath);
 
 } // namespace quenbrook

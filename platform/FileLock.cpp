@@ -2,6 +2,7 @@
 
 #include "platform/FileError.h"
 #include "platform/InPlaceWrite.h"
+#include "platform/Utf8Path.h"
 
 #include <filesystem>
 
@@ -18,17 +19,17 @@ constexpr int kAttempts = 8;
 
 std::string ResolveLinks(const std::string& path)
 {
-    fs::path current = path;
+    fs::path current = PathFromUtf8(path);
     for (int hops = 0; hops < 40; ++hops) {
         std::error_code ec;
         if (!fs::is_symlink(fs::symlink_status(current, ec)))
-            return current.string();
+            return Utf8FromPath(current);
         fs::path next = fs::read_symlink(current, ec);
         if (ec)
-            return current.string();
+            return Utf8FromPath(current);
         current = next.is_absolute() ? next : current.parent_path() / next;
     }
-    return current.string();
+    return Utf8FromPath(current);
 }
 
 FileLock::FileLock(const std::string& path, Missing missing) : m_fullPath(FullPath(path)), m_target(ResolveLinks(path))

@@ -11,8 +11,8 @@ namespace quenbrook {
 void CreateEmptyFile(const std::string& path);
 
 // Gives the file a new last-write time and leaves its content byte for byte as
-// it was: the first byte is read and written back in place. A file without any
-// byte gets the new time without anything being written.
+// it was (on POSIX systems the first byte is read and written back in place; a
+// file without any byte gets the new time without anything being written).
 void TouchFile(const std::string& path);
 
 } // namespace quenbrook

@@ -4,9 +4,6 @@
 #include "platform/FileLock.h"
 #include "platform/InPlaceWrite.h"
 
-#include <cerrno>
-#include <unistd.h>
-
 namespace quenbrook {
 
 namespace {
@@ -42,20 +39,7 @@ InputFile::InputFile(const FileLock& lock) : m_fullPath(lock.path())
 
 std::size_t InputFile::ReadSome(std::uint8_t* into, std::size_t count, std::uint64_t at) const
 {
-    std::size_t filled = 0;
-    while (filled < count) {
-        ssize_t got =
-            ::pread(static_cast<int>(m_file.native()), into + filled, count - filled, static_cast<off_t>(at + filled));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileError::FromErrno(errno, m_fullPath);
-        }
-        if (got == 0)
-            break;
-        filled += static_cast<std::size_t>(got);
-    }
-    return filled;
+    return quenbrook::ReadAt(m_file, into, count, at, m_fullPath);
 }
 
 std::size_t InputFile::Read(std::span<std::uint8_t> buffer)

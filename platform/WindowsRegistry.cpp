@@ -2,11 +2,8 @@
 
 #include "platform/WindowsRegistry.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "platform/WindowsFile.h"
+#include "platform/WindowsText.h"
 
 #include <algorithm>
 
@@ -17,7 +14,7 @@ RegistryRead ReadRegistryValue(const std::string& key, const std::string& value,
     RegistryRead got;
     HKEY handle = nullptr;
     const REGSAM access = KEY_QUERY_VALUE | (wow32 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY);
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, access, &handle) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, WideFromUtf8(key).c_str(), 0, access, &handle) != ERROR_SUCCESS)
         return got;
     struct Closer
     {
@@ -26,19 +23,20 @@ RegistryRead ReadRegistryValue(const std::string& key, const std::string& value,
     } closer{handle};
 
     got.result = RegistryRead::Result::NoValue;
-    std::string data;
+    const std::wstring name = WideFromUtf8(value);
+    std::wstring data;
     DWORD type = 0;
-    DWORD size = 0;
-    LONG status = RegQueryValueExA(handle, value.c_str(), nullptr, &type, nullptr, &size);
+    DWORD size = 0;  // in bytes
+    LONG status = RegQueryValueExW(handle, name.c_str(), nullptr, &type, nullptr, &size);
     // The value may grow between the two calls; then its new size is asked again.
     for (int attempt = 0; status == ERROR_SUCCESS && attempt < 4; ++attempt) {
         if (type != REG_SZ && type != REG_EXPAND_SZ) {
             got.result = RegistryRead::Result::NotText;
             return got;
         }
-        data.assign(size + 1, '\0');
-        DWORD gotSize = size;
-        status = RegQueryValueExA(handle, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+        data.assign(size / sizeof(wchar_t) + 1, L'\0');
+        DWORD gotSize = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+        status = RegQueryValueExW(handle, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
                                   &gotSize);
         if (status == ERROR_MORE_DATA) {
             size = gotSize;
@@ -52,10 +50,10 @@ RegistryRead ReadRegistryValue(const std::string& key, const std::string& value,
             return got;
         }
         // The stored text need not end in a NUL; it ends at the first one.
-        data.resize(std::min<std::size_t>(gotSize, data.size()));
-        data.resize(std::min(data.find('\0'), data.size()));
+        data.resize(std::min<std::size_t>(gotSize / sizeof(wchar_t), data.size()));
+        data.resize(std::min(data.find(L'\0'), data.size()));
         got.result = RegistryRead::Result::Text;
-        got.text = data;
+        got.text = Utf8FromWide(data);
         return got;
     }
     return got;

@@ -1,6 +1,7 @@
 #include "plugin/WorkerThreads.h"
 
 #include "platform/Processors.h"
+#include "platform/Utf8Path.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -19,7 +20,7 @@ std::uint64_t GuessBytes(const std::vector<std::string>& paths)
     std::uint64_t total = 0;
     for (const auto& path : paths) {
         std::error_code error;
-        auto size = std::filesystem::file_size(path, error);
+        auto size = std::filesystem::file_size(PathFromUtf8(path), error);
         if (!error)
             total += size;
     }

@@ -43,9 +43,6 @@ const DialogTemplate kAboutBox{
     kPopup | kCaption | kSysMenu | kModalFrame,
     {
         {IDC_STATIC, nullptr, ControlClass::Static, "", kIcon, 11, 17, 20, 20, IDR_MAINFRAME},
-        // Beside the icon: the program's name, and its version, which the box fills in.
-        {IDC_ABOUT_NAME, "IDC_ABOUT_NAME", ControlClass::Static, "Quenbrook", kLeftText, 40, 14, 150, 8},
-        {IDC_ABOUT_VERSION, "IDC_ABOUT_VERSION", ControlClass::Static, "Version", kLeftText, 40, 28, 150, 8},
         {IDOK, "IDOK", ControlClass::Button, "OK", kDefPushButton | kGroup | kTabStop, 200, 7, 50, 16},
     },
 };

@@ -41,5 +41,3 @@ constexpr int IDC_PROGRESS = 1016;
 constexpr int IDC_PROGRESS_TEXT = 1017;
 constexpr int IDC_LOAD_ORDER_FILE = 1018;
 constexpr int IDC_OTHER_LOAD_ORDER = 1019;
-constexpr int IDC_ABOUT_NAME = 1020;
-constexpr int IDC_ABOUT_VERSION = 1021;

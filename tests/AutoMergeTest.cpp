@@ -31,7 +31,7 @@ TEST_P(UnsafeNameTest, IsRefusedWithAnErrorNamingIt)
         std::string shown = GetParam();
         if (auto nul = shown.find('\0'); nul != std::string::npos)
             shown.replace(nul, 1, "\\0");
-        EXPECT_EQ(e.path(), data + "/" + shown);
+        EXPECT_EQ(e.path(), JoinPath(data, shown));
         const std::string text = e.what();
         EXPECT_NE(text.find("the plugin name \"" + shown + "\""), std::string::npos) << text;
         EXPECT_NE(text.find("so it would lead outside " + data + "; it was not opened."), std::string::npos) << text;
@@ -47,10 +47,15 @@ TEST(PluginPathTest, KeepsSafeNamesAsTheyStandAndFindsThemWhateverTheirCase)
     TempDir dir;
     const std::string data = dir.Path("Data Files");
     dir.Write("Data Files/Better Loot.esp", "");
-    EXPECT_EQ(PluginPath(data, "better LOOT.esp"), data + "/Better Loot.esp");
-    EXPECT_EQ(PluginPath(data, " Better Loot.esp"), data + "/ Better Loot.esp");
-    EXPECT_EQ(PluginPath(data, "..Odd.esp"), data + "/..Odd.esp");
-    EXPECT_EQ(PluginPath(data, "ab:c.esp"), data + "/ab:c.esp");
+#ifdef _WIN32
+    // Windows finds it by the name as given, in any case.
+    EXPECT_EQ(PluginPath(data, "better LOOT.esp"), JoinPath(data, "better LOOT.esp"));
+#else
+    EXPECT_EQ(PluginPath(data, "better LOOT.esp"), JoinPath(data, "Better Loot.esp"));
+#endif
+    EXPECT_EQ(PluginPath(data, " Better Loot.esp"), JoinPath(data, " Better Loot.esp"));
+    EXPECT_EQ(PluginPath(data, "..Odd.esp"), JoinPath(data, "..Odd.esp"));
+    EXPECT_EQ(PluginPath(data, "ab:c.esp"), JoinPath(data, "ab:c.esp"));
 }
 
 // A game folder of plugins and a master, each a file of the test's folder.
@@ -147,7 +152,7 @@ TEST_F(MergeAllTest, APluginThatCannotBeReadStopsTheRunBeforeTheMasterIsWritten)
         Run({"Gone.esp"});
     } catch (const FileError& e) {
         EXPECT_EQ(e.cause(), FileError::Cause::NotFound);
-        EXPECT_STREQ(e.what(), (data + "/Gone.esp was not found.").c_str());
+        EXPECT_EQ(std::string(e.what()), JoinPath(data, "Gone.esp") + " was not found.");
     }
     ASSERT_TRUE(pluginLists);
     EXPECT_EQ(pluginLists->GetCount(), 0);  // the array made for the failing plugin
@@ -157,7 +162,7 @@ TEST_F(MergeAllTest, APluginThatCannotBeReadStopsTheRunBeforeTheMasterIsWritten)
 // goes on with the next plugin, merges what the others hold and writes.
 TEST_F(MergeAllTest, APluginSkippedAtItsTurnMergesNothingAndTheRunGoesOn)
 {
-    fs::create_directories(data + "/Folder.esp");
+    fs::create_directories(PathFromUtf8(JoinPath(data, "Folder.esp")));
     const auto original = ReadBytes(masterPath);
     for (unsigned threads : {0U, 4U}) {
         readThreads = threads;
@@ -177,7 +182,7 @@ TEST_F(MergeAllTest, APluginSkippedAtItsTurnMergesNothingAndTheRunGoesOn)
                 return true;
             };
             const AutoMergeCounts counts = Run({"One.esp", bad, "Two.esp"});
-            EXPECT_EQ(asked, (std::vector<std::string>{"1 " + bad + ": " + data + "/" + bad})) << how;
+            EXPECT_EQ(asked, (std::vector<std::string>{"1 " + bad + ": " + JoinPath(data, bad)})) << how;
             EXPECT_EQ(counts.skipped, (std::vector<std::string>{bad})) << how;
             EXPECT_EQ(counts.pluginsChecked, 3) << how;
             EXPECT_EQ(counts.listsAdded, 3) << how;

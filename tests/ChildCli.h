@@ -1,68 +1,46 @@
 #pragma once
 
 // The command-line tool started in a child process that the test can prepare
-// (drop privileges, limit the file size), kill at any moment, or give up on
-// when it hangs.
+// (its folder and environment; on POSIX systems also from inside: drop
+// privileges, limit the file size), kill at any moment, or give up on when it
+// hangs.
 
 #include "tests/CliRun.h"
 
-#include <chrono>
-#include <csignal>
 #include <functional>
-#include <thread>
+#include <memory>
 
 class ChildCli
 {
 public:
-    // `inChild` runs in the child just before the tool starts; it returns false
-    // when it cannot do what it must, and the child then exits with kCannotPrepare.
-    ChildCli(std::vector<std::string> args, const std::function<bool()>& inChild = {})
+    ChildCli(std::vector<std::string> args, const ChildSettings& settings)
+        : m_child(std::make_unique<ChildProcess>(CliCommand(std::move(args)), settings, m_streams.Path("out"),
+                                                 m_streams.Path("err")))
     {
-        const std::string out = m_streams.Path("out"), err = m_streams.Path("err");
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            RedirectStreams(out, err);
-            if (inChild && !inChild())
-                ::_exit(kCannotPrepare);
-            ExecCli(std::move(args));
-        }
     }
-    ChildCli(const ChildCli&) = delete;
-    ChildCli& operator=(const ChildCli&) = delete;
-    ~ChildCli()
+    // `inChild` runs in the child just before the tool starts (POSIX only); it
+    // returns false when it cannot do what it must, and the child then exits
+    // with kCannotPrepare.
+    ChildCli(std::vector<std::string> args, const std::function<bool()>& inChild = {})
+        : ChildCli(std::move(args), ChildSettings{{}, {}, inChild})
     {
-        if (m_pid > 0)
-            Kill();
     }
 
-    static constexpr int kCannotPrepare = 125;
+    static constexpr int kCannotPrepare = ChildProcess::kCannotPrepare;
     static constexpr int kHung = -2;
 
-    void Kill()
-    {
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
+    void Kill() { m_child->Kill(); }
 
     // The tool's end; a tool still running after `seconds` is killed and reported as kHung.
     CliResult Wait(int seconds = 30)
     {
-        int status = 0;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (::waitpid(m_pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                Kill();
-                return {kHung, {}, {}};
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        m_pid = -1;
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileText(m_streams.Path("out")),
-                FileText(m_streams.Path("err"))};
+        const std::optional<int> status = m_child->Wait(seconds);
+        if (!status)
+            return {kHung, {}, {}};
+        return {*status, FileText(m_streams.Path("out")), FileText(m_streams.Path("err"))};
     }
 
 private:
     TempDir m_streams;
-    pid_t m_pid = -1;
+    std::unique_ptr<ChildProcess> m_child;
 };

@@ -40,8 +40,11 @@ void MakeFiles(const TempDir& dir)
     dir.Write("plugin.esp", ListRecordBytes("LEVI", "p", 0, 0, {{1, "p"}}).bytes());
     dir.Write("game/Morrowind.ini", "[Game Files]\nGameFile0=A.esp\n");
     dir.Write("game/Data Files/A.esp", ListRecordBytes("LEVI", "a", 0, 0, {{1, "a"}}).bytes());
-    fs::create_directories(dir.Path("pfx/dosdevices"));
+    fs::create_directories(quenbrook::PathFromUtf8(dir.Path("pfx/dosdevices")));
+#ifndef _WIN32
+    // On Windows the game is looked for in the registry, not in a Wine prefix.
     fs::create_directory_symlink("../drive_c", dir.Path("pfx/dosdevices/c:"));
+#endif
     dir.Write("pfx/system.reg", "WINE REGISTRY Version 2\n\n[Software\\\\Bethesda Softworks\\\\Morrowind] 1\n"
                                 "\"Installed Path\"=\"C:\\\\Morrowind\\\\\"\n");
     dir.Write("pfx/drive_c/Morrowind/morrowind.ini", "[Game Files]\nGameFile0=B.esp\n");
@@ -53,6 +56,10 @@ class CliArgumentsTest : public testing::TestWithParam<ArgumentsCase> {};
 TEST_P(CliArgumentsTest, ExitStatusTextAndWhatIsWritten)
 {
     const ArgumentsCase& c = GetParam();
+#ifdef _WIN32
+    if (c.args == std::vector<std::string>{"merge-all", "MASTER"})
+        GTEST_SKIP() << "on Windows the game is found in the system's registry, which a test does not change";
+#endif
     TempDir dir;
     MakeFiles(dir);
     std::vector<std::string> args = c.args;
@@ -64,10 +71,7 @@ TEST_P(CliArgumentsTest, ExitStatusTextAndWhatIsWritten)
                 a.replace(at, std::strlen(token), dir.Path(file));
     auto before = FolderTree(dir.path());
 
-    auto inTheFolder = [&] {
-        return ::chdir(dir.path().c_str()) == 0 && ::setenv("WINEPREFIX", dir.Path("pfx").c_str(), 1) == 0 &&
-               ::setenv("HOME", dir.Path("home").c_str(), 1) == 0;
-    };
+    const ChildSettings inTheFolder{dir.path(), {{"WINEPREFIX", dir.Path("pfx")}, {"HOME", dir.Path("home")}}, {}};
     CliResult r = ChildCli(args, inTheFolder).Wait();
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart);

@@ -34,7 +34,7 @@ TEST(CliDumpTest, PrintsListsAsLosslessJson)
 TEST(CliMergeTest, MergesTheExamplesAndPrintsTheCounts)
 {
     TempDir dir;
-    fs::copy_file(QUENBROOK_EXAMPLES "/Example Master.esp", dir.Path("master.esp"));
+    fs::copy_file(QUENBROOK_EXAMPLES "/Example Master.esp", quenbrook::PathFromUtf8(dir.Path("master.esp")));
     const std::string data = QUENBROOK_EXAMPLES "/game/Data Files/";
     CliResult r = RunCli(dir, {"merge", dir.Path("master.esp"), data + "Better Loot.esp", data + "Wild Creatures.esp"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -62,8 +62,14 @@ TEST(CliMergeTest, TheMasterAsItsOwnPluginMergesEveryListAndAddsNone)
     const std::string master = Write(dir, "master.esp", PluginBytes()
                                                              .Append(ListRecordBytes("LEVI", "a", 0, 0, {{1, "x"}}))
                                                              .Append(ListRecordBytes("LEVC", "b", 0, 0, {{2, "y"}})));
+#ifdef _WIN32
+    // Wine makes no symbolic links; a name in other letter case is the same file there.
+    const std::string other = dir.Path("MASTER.ESP");
+#else
     fs::create_symlink("master.esp", dir.Path("link.esp"));
-    for (const std::string& plugin : {master, dir.Path("link.esp")}) {
+    const std::string other = dir.Path("link.esp");
+#endif
+    for (const std::string& plugin : {master, other}) {
         CliResult r = RunCli(dir, {"merge", master, plugin});
         ASSERT_EQ(r.status, 0) << plugin << ": " << r.err;
         EXPECT_EQ(r.out, plugin + ": 2 lists merged, 0 lists added\nTotal: 2 lists merged, 0 lists added\n" + master +
@@ -113,19 +119,27 @@ TEST(CliShowTest, FindsTheFirstListOfThatNameByItsBytes)
     file.Append(ListRecordBytes("LEVC", "n\xE4me", 1, 25, {{1, "c_first"}, {4, "c_third"}}, "CNAM"));
     file.Append(ListRecordBytes("LEVI", "n\xE4me", 1, 0, {}));
     std::string path = Write(dir, "p.esp", file);
-    CliResult r = RunCli(dir, {"show", path, "n\xE4me"});
+#ifdef _WIN32
+    // There the name is typed in Unicode and means the bytes of the ANSI code page (1252 here).
+    const std::string typed = "n\xC3\xA4me", typedOtherCase = "N\xC3\xA4me";
+#else
+    const std::string typed = "n\xE4me", typedOtherCase = "N\xE4me";
+#endif
+    CliResult r = RunCli(dir, {"show", path, typed});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "n\xE4me\nLeveled Creature List\nCalcluate from all levels <= PC level\nChance None: 25\n\n"
                      "1 - c_first\n4 - c_third\n");
 
-    r = RunCli(dir, {"show", path, "N\xE4me"});
+    r = RunCli(dir, {"show", path, typedOtherCase});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "No leveled list named \"N\xE4me\" in " + path + ".\n");
 }
 
+#ifndef _WIN32
 // A path is reported as the system follows it: "ylink/../x.esp" is beside the
-// folder that ylink leads to, however the text reads.
+// folder that ylink leads to, however the text reads. (Not on Windows, which
+// takes ".." away before it follows a link.)
 TEST(CliErrorTextTest, NamesThePathAsTheSystemFollowsIt)
 {
     TempDir dir;
@@ -142,12 +156,15 @@ TEST(CliErrorTextTest, NamesThePathAsTheSystemFollowsIt)
         {"./ylink/./../x.esp", dir.Path("ylink/../x.esp")},
     };
     for (const auto& c : cases) {
-        CliResult r = ChildCli({"dump", c.given}, [&] { return ::chdir(dir.path().c_str()) == 0; }).Wait();
+        CliResult r = ChildCli({"dump", c.given}, ChildSettings{dir.path(), {}, {}}).Wait();
         EXPECT_EQ(r.status, 1) << c.given;
         EXPECT_EQ(r.err, c.named + " was not found.\n") << c.given;
     }
 }
 
+#endif
+
+#ifndef _WIN32
 // Standard output that cannot be written is an error, told once the work is
 // done: the master is written all the same.
 struct FullOutputCase
@@ -186,5 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliFullOutputTest, testing::Values(
     FullOutputCase{"merge", {"merge", "MASTER", "PLUGIN"}, true},
     FullOutputCase{"dump", {"dump", "MASTER"}, false},
     FullOutputCase{"help", {"--help"}, false}));
+
+#endif
 
 } // namespace

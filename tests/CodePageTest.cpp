@@ -1,19 +1,36 @@
-// The code page tables against the C library's own converters: every byte of
-// the upper half, each as the system's iconv maps it.
+// The code page tables against the system's own converters: every byte of
+// the upper half, each as iconv maps it, or on Windows MultiByteToWideChar.
 
 #include "platform/CodePage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 using namespace quenbrook;
 
 namespace {
 
+#ifdef _WIN32
+// The byte's character as Windows gives it, or nothing for a byte it leaves undefined.
+std::optional<char32_t> SystemCharacter(const char* codePage, unsigned char byte)
+{
+    const UINT page = static_cast<UINT>(std::atoi(codePage + 2));
+    const char in[1] = {static_cast<char>(byte)};
+    wchar_t out[2] = {};
+    if (MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, in, 1, out, 2) != 1)
+        return std::nullopt;
+    return static_cast<char32_t>(out[0]);
+}
+#else
 // The byte's character as iconv gives it, or nothing for a byte it leaves undefined.
-std::optional<char32_t> IconvCharacter(const char* codePage, unsigned char byte)
+std::optional<char32_t> SystemCharacter(const char* codePage, unsigned char byte)
 {
     iconv_t cd = iconv_open("UTF-32LE", codePage);
     if (cd == reinterpret_cast<iconv_t>(-1))
@@ -29,16 +46,17 @@ std::optional<char32_t> IconvCharacter(const char* codePage, unsigned char byte)
         return std::nullopt;
     return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
 }
+#endif
 
 TEST(CodePageTest, EveryByteAsTheSystemConvertsIt)
 {
     const std::pair<CodePage, const char*> pages[] = {
         {CodePage::Windows1250, "CP1250"}, {CodePage::Windows1251, "CP1251"}, {CodePage::Windows1252, "CP1252"}};
     for (const auto& [page, name] : pages) {
-        ASSERT_TRUE(IconvCharacter(name, 'A')) << "the system has no converter for " << name;
+        ASSERT_TRUE(SystemCharacter(name, 'A')) << "the system has no converter for " << name;
         int undefined = 0;
         for (int b = 0; b < 256; ++b) {
-            const std::optional<char32_t> expected = IconvCharacter(name, static_cast<unsigned char>(b));
+            const std::optional<char32_t> expected = SystemCharacter(name, static_cast<unsigned char>(b));
             // Undefined bytes keep their number, as Windows maps them.
             undefined += !expected;
             EXPECT_EQ(static_cast<char32_t>(ToUnicode(page, static_cast<unsigned char>(b))),

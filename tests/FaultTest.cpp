@@ -2,19 +2,25 @@
 // it may not touch, another merge at the same time, and things that are not
 // plugins. Each checks the master afterwards byte for byte.
 
+#include "platform/ContainingFolder.h"
 #include "tests/ChildCli.h"
 #include "tests/FaultHelpers.h"
+#include "platform/FileIdentity.h"
 #include "tests/PluginBytes.h"
+#ifndef _WIN32
 #include "tests/TestUsers.h"
+#endif
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <random>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#endif
 
 using namespace quenbrook;
 
@@ -52,8 +58,8 @@ std::optional<std::string> LinkMaster(const std::string& master, Names names)
 {
     if (names == Names::One)
         return std::nullopt;
-    const std::string other = fs::path(master).parent_path() / "other.esp";
-    fs::create_hard_link(master, other);
+    const std::string other = JoinPath(FolderOf(master), "other.esp");
+    fs::create_hard_link(PathFromUtf8(master), PathFromUtf8(other));
     return other;
 }
 
@@ -63,7 +69,21 @@ std::set<std::string> MasterNames(Names names)
                                : std::set<std::string>{"master.esp", "other.esp"};
 }
 
+// The copy of the old bytes that a write in place keeps beside the master.
+std::string CopyBeside(const TempDir& dir)
+{
+    std::vector<std::string> copies;
+    for (const std::string& name : FolderEntries(dir.path()))
+        if (name.starts_with(".quenbrook-") && name.ends_with(".old"))
+            copies.push_back(dir.Path(name));
+    return copies.size() == 1 ? copies.front() : "";
+}
+
 // ---- a full disk ----------------------------------------------------------
+
+#ifndef _WIN32
+// Not on Windows: Wine is killed by a file size limit, and a small file system
+// for it would have to be mounted from the Linux side.
 
 // A file system of 256 KiB, where this machine lets the test mount one, or a
 // limit on the file size, which fails the write in the same way. The limit's
@@ -120,6 +140,7 @@ TEST_P(FullDiskTest, OldMasterStaysAndThePartialFileGoes)
 INSTANTIATE_TEST_SUITE_P(Cases, FullDiskTest,
                          testing::Combine(testing::Values(Medium::SmallFileSystem, Medium::FileSizeLimit),
                                           testing::Values(Names::One, Names::HardLinked)));
+#endif
 
 // ---- a kill at any moment -------------------------------------------------
 
@@ -147,7 +168,12 @@ TEST_P(KillTest, MasterIsAlwaysTheOldOrTheNewFile)
     std::mt19937 random(12345);
     std::uniform_int_distribution<long> delay(0, std::chrono::duration_cast<std::chrono::microseconds>(run).count());
     int oldSeen = 0, newSeen = 0, leftoversSeen = 0;
+#ifdef _WIN32
+    // Under Wine each start of a program takes a large part of a second.
+    const int rounds = 20;
+#else
     const int rounds = 100;
+#endif
     for (int round = 0; round < rounds; ++round) {
         dir.Write("master.esp", oldBytes);  // in place: a hard link stays one
         ChildCli cli({"merge", master, plugin});
@@ -190,8 +216,10 @@ TEST_P(KillTest, MasterIsAlwaysTheOldOrTheNewFile)
 INSTANTIATE_TEST_SUITE_P(Cases, KillTest, testing::Values(Names::One, Names::HardLinked),
                          [](const auto& info) { return info.param == Names::One ? "OneName" : "HardLinked"; });
 
+#ifndef _WIN32
 // When the next start may not write the master, the error names the copy that
-// holds its old bytes; the next start of someone who may puts them back.
+// holds its old bytes; the next start of someone who may puts them back. (Not
+// on Windows: it needs a user without rights.)
 TEST(InterruptedWriteTest, ACopyThatCannotBePutBackIsNamed)
 {
     const TestUser reader = Unprivileged();
@@ -225,6 +253,7 @@ TEST(InterruptedWriteTest, ACopyThatCannotBePutBackIsNamed)
     EXPECT_EQ(ReadBytes(dir.Path("other.esp")), oldBytes);
     EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"master.esp", "other.esp"}));
 }
+#endif
 
 // What the next start does with the copy a killed writer left, as it was left
 // or as it could be left by a writer killed earlier (the master not touched
@@ -245,12 +274,10 @@ TEST_P(LeftCopyTest, IsPutBackOnlyWhenComplete)
     TempDir dir;
     const auto oldBytes = ManyLists("old", 10, 3).bytes();
     const std::string master = dir.Write("master.esp", oldBytes);
-    fs::create_hard_link(master, dir.Path("other.esp"));
+    LinkMaster(master, Names::HardLinked);
     KillWriterMidWay(master, ManyLists("new", 10, 3).bytes());
-    struct stat st {};
-    ASSERT_EQ(::stat(master.c_str(), &st), 0);
-    const std::string copy = dir.Path(".quenbrook-" + std::to_string(st.st_ino) + ".old");
-    ASSERT_TRUE(fs::exists(copy));
+    const std::string copy = CopyBeside(dir);
+    ASSERT_FALSE(copy.empty());
     c.change(copy);
     if (c.masterUntouched)
         dir.Write("master.esp", oldBytes);
@@ -266,27 +293,53 @@ TEST_P(LeftCopyTest, IsPutBackOnlyWhenComplete)
         EXPECT_EQ(r.err, master + " was left half-written when a write of it stopped; its previous content is kept "
                                   "in " + copy + ".\n") << c.what;
         EXPECT_EQ(ReadBytes(master), before) << c.what;
-        EXPECT_TRUE(fs::exists(copy)) << c.what;
+        EXPECT_TRUE(fs::exists(PathFromUtf8(copy))) << c.what;
     }
 }
 
-void CutTo(const std::string& path, std::uintmax_t size) { fs::resize_file(path, size); }
+void CutTo(const std::string& path, std::uintmax_t size) { fs::resize_file(PathFromUtf8(path), size); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LeftCopyTest, testing::Values(
     CopyCase{"as the killed writer left it", [](const std::string&) {}, false, true},
     CopyCase{"begun, empty", [](const std::string& p) { CutTo(p, 0); }, true, true},
     CopyCase{"begun, cut within its first line", [](const std::string& p) { CutTo(p, 20); }, true, true},
-    CopyCase{"complete, then cut short", [](const std::string& p) { CutTo(p, fs::file_size(p) - 10); }, false,
-             false},
-    CopyCase{"made by another user",
+    CopyCase{"complete, then cut short", [](const std::string& p) { CutTo(p, fs::file_size(PathFromUtf8(p)) - 10); },
+             false, false}
+#ifndef _WIN32
+    // Not on Windows: a file is given to another user only on POSIX systems.
+    , CopyCase{"made by another user",
              [](const std::string& p) {
                  // Only root can give a file away; for anyone else the copy stays theirs and is put back.
                  if (::geteuid() == 0 && ::chown(p.c_str(), 65534, 65534) != 0)
                      throw std::runtime_error("cannot give " + p + " away");
              },
-             false, ::geteuid() != 0}));
+             false, ::geteuid() != 0}
+#endif
+    ));
 
 // ---- files that may not be touched --------------------------------------
+
+#ifdef _WIN32
+// Windows only: a read-only attribute, which this program refuses itself
+// (Wine lets root write the file), for the master and for a new master's
+// name.
+TEST(ReadOnlyAttributeTest, IsRefusedAsAccessDeniedAndChangesNothing)
+{
+    TempDir dir;
+    const std::string master = dir.Write("master.esp", ManyLists("old", 2, 2).bytes());
+    const std::string plugin = dir.Write("plugin.esp", ManyLists("new", 2, 2).bytes());
+    fs::permissions(PathFromUtf8(master), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto before = ReadBytes(master);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"merge", master, plugin}, std::vector<std::string>{"merge", "--create", master, plugin}}) {
+        CliResult r = ChildCli(args).Wait();
+        EXPECT_EQ(r.status, 1) << args[1];
+        EXPECT_EQ(r.err, "Access to " + master + " was denied.\n") << args[1];
+        EXPECT_EQ(ReadBytes(master), before);
+        EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"master.esp", "plugin.esp"}));
+    }
+}
+#else
 
 // Root may write any file, so these run the tool as a user without rights.
 struct DeniedCase
@@ -329,13 +382,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeniedTest, testing::Values(
     DeniedCase{"read-only master", 0755, 0444, 0644, "master"},
     DeniedCase{"read-only folder", 0555, 0644, 0644, "master"},
     DeniedCase{"unreadable plugin", 0755, 0644, 0000, "plugin"}));
+#endif
 
 // ---- another process at the same time -----------------------------------
 
 struct BusyCase
 {
     const char* what;
-    int heldElsewhere;
+    LockMode heldElsewhere;
     std::vector<std::string> command;  // MASTER and PLUGIN stand for the files
 };
 
@@ -359,11 +413,42 @@ TEST_P(BusyTest, IsASharingViolationAndChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BusyTest, testing::Values(
-    BusyCase{"merge while another writes", LOCK_EX, {"merge", "MASTER", "PLUGIN"}},
-    BusyCase{"merge while another reads", LOCK_SH, {"merge", "MASTER", "PLUGIN"}},
-    BusyCase{"create while another reads", LOCK_SH, {"merge", "--create", "MASTER", "PLUGIN"}},
-    BusyCase{"dump while another writes", LOCK_EX, {"dump", "MASTER"}},
-    BusyCase{"merge from a plugin another writes", LOCK_EX, {"merge", "PLUGIN", "MASTER"}}));
+    BusyCase{"merge while another writes", LockMode::Exclusive, {"merge", "MASTER", "PLUGIN"}},
+    BusyCase{"merge while another reads", LockMode::Shared, {"merge", "MASTER", "PLUGIN"}},
+    BusyCase{"create while another reads", LockMode::Shared, {"merge", "--create", "MASTER", "PLUGIN"}},
+    BusyCase{"dump while another writes", LockMode::Exclusive, {"dump", "MASTER"}},
+    BusyCase{"merge from a plugin another writes", LockMode::Exclusive, {"merge", "PLUGIN", "MASTER"}}));
+
+#ifdef _WIN32
+// Windows only: another program that holds a file without sharing it, which
+// Windows itself keeps every other program from.
+TEST(HeldByAnotherProgramTest, IsASharingViolationNamingTheFile)
+{
+    TempDir dir;
+    const std::string master = dir.Write("master.esp", ManyLists("old", 2, 2).bytes());
+    const std::string plugin = dir.Write("plugin.esp", ManyLists("new", 2, 2).bytes());
+    const auto masterBefore = ReadBytes(master), pluginBefore = ReadBytes(plugin);
+    const struct
+    {
+        std::string held;
+        std::vector<std::string> command;
+    } cases[] = {
+        {master, {"merge", master, plugin}},
+        {master, {"merge", "--create", master, plugin}},
+        {plugin, {"merge", master, plugin}},
+        {plugin, {"dump", plugin}},
+    };
+    for (const auto& c : cases) {
+        HeldUnshared other(c.held);
+        CliResult r = ChildCli(c.command).Wait();
+        EXPECT_EQ(r.status, 1) << c.command[0] << " " << c.held;
+        EXPECT_EQ(r.err, SharingViolationText(c.held) + "\n") << c.command[0] << " " << c.held;
+    }
+    EXPECT_EQ(ReadBytes(master), masterBefore);
+    EXPECT_EQ(ReadBytes(plugin), pluginBefore);
+    EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"master.esp", "plugin.esp"}));
+}
+#endif
 
 std::vector<std::string> ListNames(const std::string& path)
 {
@@ -426,15 +511,18 @@ struct NotAFileCase
 
 std::string MakeFolder(const TempDir& d)
 {
-    fs::create_directory(d.Path("thing"));
+    fs::create_directory(PathFromUtf8(d.Path("thing")));
     return d.Path("thing");
 }
+#ifndef _WIN32
+// Not on Windows, which makes neither in a folder.
 std::string MakeFifo(const TempDir& d) { return ::mkfifo(d.Path("thing").c_str(), 0644) == 0 ? d.Path("thing") : ""; }
 std::string MakeDevice(const TempDir& d)
 {
     // A null device of the test's own, so that no system file is ever at stake.
     return ::mknod(d.Path("thing").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? d.Path("thing") : "";
 }
+#endif
 
 struct Role
 {
@@ -451,8 +539,7 @@ TEST_P(NotAFileTest, IsAClearErrorWithoutHangOrChange)
     const std::string path = thing.make(dir);
     if (path.empty())
         GTEST_SKIP() << "cannot make a " << thing.what << " here";
-    struct stat before {};
-    ::lstat(path.c_str(), &before);
+    const FileIdentity before = CurrentIdentity(path);
     const std::string master = dir.Write("master.esp", ManyLists("old", 2, 2).bytes());
     const std::string plugin = dir.Write("plugin.esp", ManyLists("new", 2, 2).bytes());
     const auto masterBefore = ReadBytes(master);
@@ -466,18 +553,18 @@ TEST_P(NotAFileTest, IsAClearErrorWithoutHangOrChange)
     std::string text = thing.text;
     text.replace(text.find("%1"), 2, path);
     EXPECT_EQ(r.err, text + "\n") << thing.what << " " << role.what;
-    struct stat after {};
-    ::lstat(path.c_str(), &after);
-    EXPECT_EQ(after.st_mode, before.st_mode) << thing.what << " " << role.what << ": replaced";
-    EXPECT_EQ(after.st_ino, before.st_ino) << thing.what << " " << role.what << ": replaced";
+    EXPECT_TRUE(CurrentIdentity(path).SameFile(before)) << thing.what << " " << role.what << ": replaced";
     EXPECT_EQ(ReadBytes(master), masterBefore);
     EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"master.esp", "plugin.esp", "thing"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NotAFileTest, testing::Combine(
-    testing::Values(NotAFileCase{"folder", MakeFolder, "%1 is a folder, not a file."},
-                    NotAFileCase{"FIFO", MakeFifo, "%1 is not a regular file."},
-                    NotAFileCase{"device", MakeDevice, "%1 is not a regular file."}),
+    testing::Values(NotAFileCase{"folder", MakeFolder, "%1 is a folder, not a file."}
+#ifndef _WIN32
+                    , NotAFileCase{"FIFO", MakeFifo, "%1 is not a regular file."},
+                    NotAFileCase{"device", MakeDevice, "%1 is not a regular file."}
+#endif
+                    ),
     testing::Values(Role{"as the master", {"merge", "THING", "PLUGIN"}},
                     Role{"as a created master", {"merge", "--create", "THING", "PLUGIN"}},
                     Role{"as a plugin", {"merge", "MASTER", "THING"}},

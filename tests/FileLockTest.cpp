@@ -15,23 +15,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <fstream>
-#include <sys/file.h>
 
 using namespace quenbrook;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool LockedElsewhere(const std::string& path)
-{
-    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    return file && ::flock(static_cast<int>(file.native()), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-}
 
 CLeveledListArray OneList(const std::string& name)
 {
@@ -59,7 +51,7 @@ std::vector<std::string> Names(const std::string& path)
 struct ShareCase
 {
     const char* what;
-    int heldElsewhere;  // LOCK_SH or LOCK_EX
+    LockMode heldElsewhere;
     std::function<void(const std::string&)> operation;
     bool refused;
 };
@@ -100,12 +92,12 @@ const auto kLock = [](const std::string& path) { FileLock lock(path); };
 const auto kSession = [](const std::string& path) { MasterSession session(path, MasterSession::Locking::Throughout); };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShareModeTest, testing::Values(
-    ShareCase{"read while another reads", LOCK_SH, kRead, false},
-    ShareCase{"read while another writes", LOCK_EX, kRead, true},
-    ShareCase{"write while another reads", LOCK_SH, kWrite, true},
-    ShareCase{"write while another writes", LOCK_EX, kWrite, true},
-    ShareCase{"lock while another reads", LOCK_SH, kLock, true},
-    ShareCase{"a merge's session while another reads", LOCK_SH, kSession, true}));
+    ShareCase{"read while another reads", LockMode::Shared, kRead, false},
+    ShareCase{"read while another writes", LockMode::Exclusive, kRead, true},
+    ShareCase{"write while another reads", LockMode::Shared, kWrite, true},
+    ShareCase{"write while another writes", LockMode::Exclusive, kWrite, true},
+    ShareCase{"lock while another reads", LockMode::Shared, kLock, true},
+    ShareCase{"a merge's session while another reads", LockMode::Shared, kSession, true}));
 
 TEST(MasterSessionTest, ReadsWritesAndReadsBackUnderTheLockItHolds)
 {
@@ -221,6 +213,21 @@ struct ForeignChangeCase
 
 class ForeignChangeTest : public testing::TestWithParam<ForeignChangeCase> {};
 
+#ifdef _WIN32
+// Windows only: there a master that a merge holds is shared with readers only,
+// so programs that take no locks cannot change it meanwhile; the merge writes.
+TEST_P(ForeignChangeTest, IsRefusedByTheSystemAndTheMergeWrites)
+{
+    TempDir dir;
+    const std::string path = dir.Write("master.esp", ListRecordBytes("LEVI", "old", 0, 0, {}).bytes());
+    const auto before = ReadBytes(path);
+    MasterSession session(path, MasterSession::Locking::Throughout);
+    session.Read();
+    EXPECT_ANY_THROW(GetParam().change(dir, path)) << GetParam().what;
+    EXPECT_EQ(ReadBytes(path), before) << GetParam().what;
+    EXPECT_EQ(NamesOf(session.Write(OneList("new"))), std::vector<std::string>{"new"}) << GetParam().what;
+}
+#else
 TEST_P(ForeignChangeTest, IsNotOverwritten)
 {
     TempDir dir;
@@ -243,19 +250,22 @@ TEST_P(ForeignChangeTest, IsNotOverwritten)
     }
     EXPECT_EQ(FolderEntries(dir.path()), exists ? std::set<std::string>{"master.esp"} : std::set<std::string>{});
 }
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Changes, ForeignChangeTest, testing::Values(
     ForeignChangeCase{"replaced by a rename",
                       [](const TempDir& d, const std::string& path) {
-                          fs::rename(d.Write("other.esp", "another program's master"), path);
+                          fs::rename(PathFromUtf8(d.Write("other.esp", "another program's master")), PathFromUtf8(path));
                       },
                       FileError::Cause::SharingViolation},
     ForeignChangeCase{"rewritten in place",
                       [](const TempDir&, const std::string& path) {
-                          std::ofstream(path, std::ios::binary | std::ios::app) << "more";
+                          std::ofstream out(PathFromUtf8(path), std::ios::binary | std::ios::app);
+                          if (!(out << "more" << std::flush))
+                              throw std::runtime_error("not written");
                       },
                       FileError::Cause::SharingViolation},
-    ForeignChangeCase{"removed", [](const TempDir&, const std::string& path) { fs::remove(path); },
+    ForeignChangeCase{"removed", [](const TempDir&, const std::string& path) { fs::remove(PathFromUtf8(path)); },
                       FileError::Cause::NotFound}));
 
 TEST(FileLockTest, ANewFileIsNotWrittenOverOneThatAppearedMeanwhile)

@@ -4,28 +4,28 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
+#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 using namespace quenbrook;
 
 namespace {
 
-// A last-write time long past, so that any renewal shows.
+namespace fs = std::filesystem;
+
+// A last-write time long past (a day ago), so that any renewal shows.
 void MakeOld(const std::string& path)
 {
-    struct timespec times[2] = {{946684800, 0}, {946684800, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    fs::last_write_time(PathFromUtf8(path), fs::file_time_type::clock::now() - std::chrono::hours(24));
 }
 
-time_t WriteTime(const std::string& path)
+bool IsOld(const std::string& path)
 {
-    struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0);
-    return st.st_mtim.tv_sec;
+    return fs::last_write_time(PathFromUtf8(path)) < fs::file_time_type::clock::now() - std::chrono::hours(23);
 }
 
 void ExpectFileError(const std::function<void()>& call, FileError::Cause cause, const std::string& path)
@@ -43,8 +43,8 @@ TEST(CreateEmptyFile, MakesANewFileOfLengthZero)
 {
     TempDir dir;
     CreateEmptyFile(dir.Path("new.esp"));
-    EXPECT_TRUE(std::filesystem::exists(dir.Path("new.esp")));
-    EXPECT_EQ(std::filesystem::file_size(dir.Path("new.esp")), 0u);
+    EXPECT_TRUE(fs::exists(PathFromUtf8(dir.Path("new.esp"))));
+    EXPECT_EQ(fs::file_size(PathFromUtf8(dir.Path("new.esp"))), 0u);
 }
 
 TEST(CreateEmptyFile, TruncatesAnExistingFile)
@@ -52,7 +52,7 @@ TEST(CreateEmptyFile, TruncatesAnExistingFile)
     TempDir dir;
     std::string path = dir.Write("master.esp", "TES3 and more");
     CreateEmptyFile(path);
-    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    EXPECT_EQ(fs::file_size(PathFromUtf8(path)), 0u);
 }
 
 TEST(CreateEmptyFile, ReportsAMissingFolderWithTheFullPath)
@@ -70,7 +70,7 @@ TEST(CreateEmptyFile, ReportsAMissingFolderWithTheFullPath)
 TEST(CreateEmptyFile, RefusesAFolder)
 {
     TempDir dir;
-    std::filesystem::create_directory(dir.Path("sub.esp"));
+    fs::create_directory(PathFromUtf8(dir.Path("sub.esp")));
     ExpectFileError([&] { CreateEmptyFile(dir.Path("sub.esp")); }, FileError::Cause::IsDirectory,
                     dir.Path("sub.esp"));
 }
@@ -81,9 +81,10 @@ TEST(TouchFile, KeepsTheBytesAndRenewsTheTime)
     const std::vector<std::uint8_t> bytes = {0xE9, 'E', 'S', '3', 0, 0x80};
     std::string path = dir.Write("master.esp", bytes);
     MakeOld(path);
+    ASSERT_TRUE(IsOld(path));
     TouchFile(path);
     EXPECT_EQ(ReadBytes(path), bytes);
-    EXPECT_GT(WriteTime(path), 946684800);
+    EXPECT_FALSE(IsOld(path));
 }
 
 TEST(TouchFile, RenewsTheTimeOfAnEmptyFileWithoutWriting)
@@ -91,9 +92,10 @@ TEST(TouchFile, RenewsTheTimeOfAnEmptyFileWithoutWriting)
     TempDir dir;
     std::string path = dir.Write("master.esp", "");
     MakeOld(path);
+    ASSERT_TRUE(IsOld(path));
     TouchFile(path);
-    EXPECT_EQ(std::filesystem::file_size(path), 0u);
-    EXPECT_GT(WriteTime(path), 946684800);
+    EXPECT_EQ(fs::file_size(PathFromUtf8(path)), 0u);
+    EXPECT_FALSE(IsOld(path));
 }
 
 TEST(TouchFile, ReportsAMissingFileAndCreatesNothing)
@@ -101,17 +103,25 @@ TEST(TouchFile, ReportsAMissingFileAndCreatesNothing)
     TempDir dir;
     std::string path = dir.Path("master.esp");
     ExpectFileError([&] { TouchFile(path); }, FileError::Cause::NotFound, path);
-    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(fs::exists(PathFromUtf8(path)));
 }
 
+// On Windows the permissions are the read-only attribute, which this program
+// refuses itself: Wine lets root write such a file.
 TEST(TouchFile, ReportsAReadOnlyFile)
 {
+#ifndef _WIN32
     if (::geteuid() == 0)
         GTEST_SKIP() << "root may write any file";
+#endif
     TempDir dir;
     std::string path = dir.Write("master.esp", "TES3");
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    MakeOld(path);
+    fs::permissions(PathFromUtf8(path), fs::perms::owner_read);
     ExpectFileError([&] { TouchFile(path); }, FileError::Cause::AccessDenied, path);
+    ExpectFileError([&] { CreateEmptyFile(path); }, FileError::Cause::AccessDenied, path);
+    EXPECT_EQ(FileText(path), "TES3");
+    EXPECT_TRUE(IsOld(path));
 }
 
 } // namespace

@@ -81,6 +81,23 @@ INSTANTIATE_TEST_SUITE_P(Files, HostilePluginTest, testing::Values(
                    .Sub("INAM", 9).Raw("no_nul_at_all"),
                ""}));
 
+#ifdef _WIN32
+// Windows only: a file read there is shared with readers only, so no other
+// program may cut, grow or write it meanwhile (what the tests below check on
+// POSIX systems cannot happen).
+TEST(InputFileTest, NoOtherProgramMayChangeAFileWhileItIsRead)
+{
+    TempDir dir;
+    const std::string path = dir.Write("p.esp", std::string(1000, 'x'));
+    InputFile file(path);
+    std::error_code ec;
+    fs::resize_file(PathFromUtf8(path), 500, ec);
+    EXPECT_TRUE(ec) << "cut while read";
+    EXPECT_FALSE(std::ofstream(PathFromUtf8(path), std::ios::binary | std::ios::app).is_open()) << "written while read";
+    std::vector<std::uint8_t> buffer(2000);
+    EXPECT_EQ(file.Read(buffer), 1000u);
+}
+#else
 TEST(InputFileTest, AFileThatShrinksOrGrowsWhileItIsReadIsAnError)
 {
     TempDir dir;
@@ -153,6 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InputFilePieceTest, testing::Values(
     PieceCase{"grown past the last piece", 1500, 800, 200, true, true},
     PieceCase{"cut inside the piece", 500, 400, 200, false, true},
     PieceCase{"cut before the piece", 300, 400, 200, false, true}));
+#endif
 
 struct IniCase
 {

@@ -9,14 +9,18 @@
 #include "tests/FaultHelpers.h"
 #include "tests/ListHelpers.h"
 #include "tests/PluginBytes.h"
+#ifndef _WIN32
 #include "tests/TestUsers.h"
+#endif
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/stat.h>
+#endif
 
 using namespace quenbrook;
 
@@ -32,6 +36,61 @@ PluginBytes Lists(const std::string& prefix)
     return file;
 }
 
+std::string LongName(std::size_t bytes)
+{
+    return std::string(bytes - 4, 'm') + ".esp";
+}
+
+#ifdef _WIN32
+// Windows only: the masters a rename cannot replace there, each merged by the
+// tool: every name sees the new lists, the file stays the same file, and
+// nothing is left beside it. (Bind mounts, sticky folders and other users are
+// POSIX matters.)
+TEST(UnreplaceableMasterTest, EveryNameSeesTheNewListsAndNothingIsLeftBeside)
+{
+    const struct
+    {
+        const char* what;
+        std::string name;
+        bool linked;
+        bool created;
+    } cases[] = {
+        {"a second name in another folder", "master.esp", true, false},
+        {"the longest name whose new file's name fits", LongName(233), false, false},
+        {"a name of 240 letters", LongName(240), false, false},
+        {"a name of 255 letters", LongName(255), false, false},
+        {"a new master with a name of 255 letters", LongName(255), false, true},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string plugin = dir.Write("plugin.esp", Lists("new").bytes());
+        const std::string reference = dir.Write("reference/master.esp", Lists("old").bytes());
+        ASSERT_EQ(ChildCli({"merge", reference, plugin}).Wait().status, 0);
+        const std::string expected = ChildCli({"dump", reference}).Wait().out;
+        const std::string master = c.created ? dir.Path("game/" + c.name) : dir.Write("game/" + c.name, Lists("old").bytes());
+        fs::create_directories(PathFromUtf8(dir.Path("game")));
+        std::vector<std::string> names{master};
+        if (c.linked) {
+            names.push_back(dir.Path("backup/master-link.esp"));
+            fs::create_directories(PathFromUtf8(dir.Path("backup")));
+            fs::create_hard_link(PathFromUtf8(master), PathFromUtf8(names.back()));
+        }
+        if (c.created)
+            ASSERT_EQ(ChildCli({"merge", "--create", master, reference}).Wait().status, 0) << c.what;
+        const FileIdentity before = CurrentIdentity(master);
+        std::set<std::string> entries = FolderEntries(dir.Path("game"));
+        CliResult r = ChildCli({"merge", master, plugin}).Wait();
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        for (const std::string& name : names)
+            EXPECT_EQ(ChildCli({"dump", name}).Wait().out, expected) << c.what << ": " << name;
+        // A rename makes it another file; a write in place keeps the file. A new
+        // file's name is 22 letters longer than the master's.
+        const bool inPlace = c.linked || c.name.size() + 22 > 255;
+        EXPECT_EQ(CurrentIdentity(master).SameFile(before), inPlace) << c.what;
+        EXPECT_EQ(FolderEntries(dir.Path("game")), entries) << c.what;
+    }
+}
+#else
 // A master as a case makes it.
 struct Master
 {
@@ -100,11 +159,6 @@ Master InSomeoneElsesStickyFolder(const TempDir& dir)
     return m;
 }
 
-std::string LongName(std::size_t bytes)
-{
-    return std::string(bytes - 4, 'm') + ".esp";
-}
-
 class UnreplaceableMasterTest : public testing::TestWithParam<UnreplaceableCase> {};
 
 TEST_P(UnreplaceableMasterTest, EveryNameSeesTheNewListsAndNothingIsLeftBeside)
@@ -166,6 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnreplaceableMasterTest, testing::Values(
                           return Master{d.Path("game/" + LongName(255)), {}, {}, {}, {}};
                       },
                       true}));
+#endif
 
 // The window knows the master as its session last wrote it, and a merge's lock
 // follows the file it wrote; written in place, the file keeps its inode, and
@@ -174,7 +229,7 @@ TEST(InPlaceWriteTest, TheSessionKnowsTheMasterAsWrittenInPlace)
 {
     TempDir dir;
     const std::string master = dir.Write("master.esp", Lists("old").bytes());
-    fs::create_hard_link(master, dir.Path("other.esp"));
+    fs::create_hard_link(PathFromUtf8(master), PathFromUtf8(dir.Path("other.esp")));
     CLeveledListArray lists;
     AddList(lists, MakeList("written", false, {{1, "a"}, {2, "b"}}));
     for (auto locking : {MasterSession::Locking::WhileWriting, MasterSession::Locking::Throughout}) {

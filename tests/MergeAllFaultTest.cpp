@@ -67,7 +67,11 @@ TEST_P(MergeAllVanishTest, StopsTheRunAndWritesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MergeAllVanishTest, testing::Values(
-    VanishCase{"the plugin about to be read", "Data Files/Two.esp"},
-    VanishCase{"the master", "master.esp"}));
+    VanishCase{"the plugin about to be read", "Data Files/Two.esp"}
+#ifndef _WIN32
+    // Not on Windows, where no other program may remove a file that a merge holds.
+    , VanishCase{"the master", "master.esp"}
+#endif
+    ));
 
 } // namespace

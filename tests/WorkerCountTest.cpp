@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sched.h>
+#endif
 
 #include <cstdint>
 #include <vector>
@@ -16,6 +20,37 @@ using namespace quenbrook;
 
 namespace {
 
+#ifdef _WIN32
+// Runs the test process on its first `count` allowed processors until destroyed.
+class AffinityLimit
+{
+public:
+    explicit AffinityLimit(int count)
+    {
+        DWORD_PTR system = 0;
+        if (!GetProcessAffinityMask(GetCurrentProcess(), &m_saved, &system))
+            return;
+        DWORD_PTR limited = 0;
+        int taken = 0;
+        for (unsigned cpu = 0; cpu < 8 * sizeof m_saved && taken < count; ++cpu)
+            if (m_saved & (DWORD_PTR(1) << cpu)) {
+                limited |= DWORD_PTR(1) << cpu;
+                ++taken;
+            }
+        m_ok = taken == count && SetProcessAffinityMask(GetCurrentProcess(), limited);
+    }
+    ~AffinityLimit()
+    {
+        if (m_ok)
+            SetProcessAffinityMask(GetCurrentProcess(), m_saved);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    DWORD_PTR m_saved = 0;
+    bool m_ok = false;
+};
+#else
 // Runs the test thread on its first `count` allowed processors until destroyed.
 class AffinityLimit
 {
@@ -46,6 +81,7 @@ private:
     cpu_set_t m_saved;
     bool m_ok = false;
 };
+#endif
 
 struct CountCase
 {

@@ -14,8 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
+#endif
 
 using namespace quenbrook;
 
@@ -30,6 +31,9 @@ CLeveledListArray SomeLists()
     return lists;
 }
 
+#ifndef _WIN32
+// Not on Windows: Wine makes no symbolic links, and the permissions there are
+// attributes (see WriterTest).
 TEST(WriteSafetyTest, PlantedLinksAtTheNewFilesNamesAreNeitherFollowedNorRemoved)
 {
     TempDir dir;
@@ -90,6 +94,8 @@ TEST(WriteSafetyTest, TheNewFileIsNeverOpenToOthersWhileItIsWritten)
     EXPECT_EQ(FolderEntries(dir.path()).size(), 2u);
 }
 
+#endif
+
 std::vector<std::uint8_t> StartOfOurFile(const std::string& rest)
 {
     std::vector<std::uint8_t> bytes = HeaderRecord(3);
@@ -138,9 +144,12 @@ TEST(WriteSafetyTest, TheNextWriteRemovesOnlyLeftoversOfItsOwn)
         {"the mark, not of the pattern", ".master.esp.quenbrook-short.tmp", Made::File, ours, false},
         {"another master's", ".other.esp.quenbrook-ABCDEF.tmp", Made::File, ours, false},
         {"held by a live writer", ".master.esp.quenbrook-LIVE00.tmp", Made::HeldByALiveWriter, ours, false},
-        {"a link to a file that starts alike", ".master.esp.quenbrook-Link00.tmp", Made::Link, ours, false},
         {"a folder", ".master.esp.quenbrook-Fold00.tmp", Made::Folder, "", false},
+#ifndef _WIN32
+        // Not on Windows: Wine makes no symbolic links, and files are given away on POSIX systems only.
+        {"a link to a file that starts alike", ".master.esp.quenbrook-Link00.tmp", Made::Link, ours, false},
         {"another user's", ".master.esp.quenbrook-Other0.tmp", Made::OtherUsersFile, ours, false},
+#endif
     };
     TempDir dir;
     const std::string master = dir.Write("master.esp", "old");
@@ -150,9 +159,10 @@ TEST(WriteSafetyTest, TheNextWriteRemovesOnlyLeftoversOfItsOwn)
         const std::string path = dir.Path(c.name);
         switch (c.made) {
         case Made::File: dir.Write(c.name, c.content); break;
-        case Made::HeldByALiveWriter: holders.emplace_back(dir.Write(c.name, c.content), LOCK_EX); break;
+        case Made::HeldByALiveWriter: holders.emplace_back(dir.Write(c.name, c.content), LockMode::Exclusive); break;
+        case Made::Folder: fs::create_directory(PathFromUtf8(path)); break;
+#ifndef _WIN32
         case Made::Link: fs::create_symlink("elsewhere/target", path); break;
-        case Made::Folder: fs::create_directory(path); break;
         case Made::OtherUsersFile:
             dir.Write(c.name, c.content);
             // Only root can give a file away; anyone else has no other user's file to test with.
@@ -161,18 +171,25 @@ TEST(WriteSafetyTest, TheNextWriteRemovesOnlyLeftoversOfItsOwn)
             else
                 fs::remove(path);
             break;
+#else
+        default: break;
+#endif
         }
     }
 
     WritePluginFile(master, SomeLists());
     for (const LeftoverCase& c : cases) {
+#ifndef _WIN32
         if (c.made == Made::OtherUsersFile && ::geteuid() != 0)
             continue;
-        EXPECT_EQ(!fs::exists(fs::symlink_status(dir.Path(c.name))), c.removed) << c.what;
+#endif
+        EXPECT_EQ(!fs::exists(fs::symlink_status(PathFromUtf8(dir.Path(c.name)))), c.removed) << c.what;
     }
     EXPECT_EQ(FileText(dir.Path("elsewhere/target")), ours);
 }
 
+#ifndef _WIN32
+// Not on Windows, which has no umask: a new file there takes its folder's rights.
 TEST(WriteSafetyTest, ANewMasterGetsTheUsualPermissions)
 {
     TempDir dir;
@@ -185,5 +202,7 @@ TEST(WriteSafetyTest, ANewMasterGetsTheUsualPermissions)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(FolderEntries(dir.path()), std::set<std::string>{"master.esp"});
 }
+
+#endif
 
 } // namespace

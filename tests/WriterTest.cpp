@@ -10,9 +10,15 @@
 
 #include <csignal>
 #include <filesystem>
+#ifdef _WIN32
+#include "platform/WindowsText.h"
+
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace quenbrook;
 
@@ -257,12 +263,15 @@ CLeveledListArray SomeLists()
 std::vector<std::string> FolderNames(const std::string& folder)
 {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(quenbrook::PathFromUtf8(folder)))
+        names.push_back(quenbrook::Utf8FromPath(e.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
 
+#ifndef _WIN32
+// Not on Windows: Wine knows no file size limit, and a full disk for it would
+// have to be mounted from the Linux side.
 TEST(WriterFailureTest, FullDiskLeavesTheOldMasterAndNoPartialFile)
 {
     TempDir dir;
@@ -287,6 +296,7 @@ TEST(WriterFailureTest, FullDiskLeavesTheOldMasterAndNoPartialFile)
     EXPECT_EQ(ReadBytes(path), ReadBytes(dir.Write("expected", "old master bytes")));
     EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"expected", "master.esp"}));
 }
+#endif
 
 TEST(WriterFailureTest, MissingFolderIsNotFound)
 {
@@ -304,7 +314,7 @@ TEST(WriterFailureTest, FolderInPlaceOfTheMasterIsRefused)
 {
     TempDir dir;
     std::string path = dir.Path("master.esp");
-    fs::create_directory(path);
+    fs::create_directory(quenbrook::PathFromUtf8(path));
     try {
         WritePluginFile(path, SomeLists());
         FAIL() << "written";
@@ -313,16 +323,20 @@ TEST(WriterFailureTest, FolderInPlaceOfTheMasterIsRefused)
         EXPECT_EQ(std::string(e.what()), path + " is a folder, not a file.");
     }
     EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"master.esp"}));
-    EXPECT_TRUE(fs::is_empty(path));
+    EXPECT_TRUE(fs::is_empty(quenbrook::PathFromUtf8(path)));
 }
 
+// On Windows the permissions are the read-only attribute, which this program
+// refuses itself: a rename would replace such a file, and Wine lets root write it.
 TEST(WriterFailureTest, ReadOnlyMasterIsNotReplaced)
 {
+#ifndef _WIN32
     if (::geteuid() == 0)
         GTEST_SKIP() << "root may write any file";
+#endif
     TempDir dir;
     std::string path = dir.Write("master.esp", "read only");
-    fs::permissions(path, fs::perms::owner_read);
+    fs::permissions(quenbrook::PathFromUtf8(path), fs::perms::owner_read);
     try {
         WritePluginFile(path, SomeLists());
         FAIL() << "written";
@@ -332,6 +346,26 @@ TEST(WriterFailureTest, ReadOnlyMasterIsNotReplaced)
     EXPECT_EQ(ReadBytes(path), ReadBytes(dir.Write("expected", "read only")));
 }
 
+#ifdef _WIN32
+// Windows only: what the permissions are elsewhere, its attributes are here.
+// Wine keeps none of them through a rename by itself.
+TEST(WriterTest, KeepsTheAttributesOfTheMaster)
+{
+    TempDir dir;
+    std::string path = dir.Write("master.esp", "old");
+    const std::wstring wide = quenbrook::WideFromUtf8(path);
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    WritePluginFile(path, SomeLists());
+    CLeveledListArray back;
+    ReadPlugin(back, path);
+    EXPECT_EQ(back.GetCount(), 1);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN) << attributes;
+    EXPECT_FALSE(attributes & FILE_ATTRIBUTE_READONLY) << attributes;
+    EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"master.esp"}));
+}
+#else
+// Not on Windows: Wine makes no symbolic links, and its permissions are attributes.
 TEST(WriterTest, ReplacesTheTargetOfALinkAndKeepsPermissions)
 {
     TempDir dir;
@@ -349,5 +383,7 @@ TEST(WriterTest, ReplacesTheTargetOfALinkAndKeepsPermissions)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(FolderNames(dir.Path("real")), (std::vector<std::string>{"master.esp"}));
 }
+
+#endif
 
 } // namespace

@@ -22,8 +22,6 @@ void RunCommand(QWidget* parent, const std::function<void()>& command)
     try {
         command();
         return;
-    } catch (const ErrorShown&) {
-        return;
     } catch (const std::exception&) {
         text = ErrorText(std::current_exception());
     }

@@ -14,12 +14,6 @@ namespace quenbrook {
 // restored before the box appears.
 void RunCommand(QWidget* parent, const std::function<void()>& command);
 
-// Ends a command whose error the user has already been shown (in a box that
-// asked how to go on): RunCommand shows nothing more for it.
-struct ErrorShown
-{
-};
-
 // The text of an error as RunCommand shows it.
 QString ErrorText(const std::exception_ptr& error);
 

@@ -58,7 +58,7 @@ QStringList NameFilters(const QString& filter)
     return filters;
 }
 
-std::optional<ChosenFile> RunFileDialog(QWidget* parent, const FileDialogOptions& options)
+std::optional<ChosenFile> RunFileDialog(QWidget* parent, const FileDialogOptions& options, std::string* lastFolder)
 {
     FileDialog dialog(parent, options);
     // Qt's own dialog on every platform, the same for users and tests.
@@ -72,9 +72,9 @@ std::optional<ChosenFile> RunFileDialog(QWidget* parent, const FileDialogOptions
     const QStringList filters = NameFilters(options.filter);
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
-    if (options.remembered) {
+    if (lastFolder) {
         // Else the working folder, not the folder another dialog was left in.
-        const QString folder = FromFileName(WindowSettings::LastFolder(*options.remembered));
+        const QString folder = FromFileName(*lastFolder);
         dialog.setDirectory(!folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::currentPath());
     }
     if (dialog.exec() != QDialog::Accepted)
@@ -83,8 +83,8 @@ std::optional<ChosenFile> RunFileDialog(QWidget* parent, const FileDialogOptions
     if (files.isEmpty())
         return std::nullopt;
     const QFileInfo chosen(files.first());
-    if (options.remembered)
-        WindowSettings::SetLastFolder(*options.remembered, ToFileName(chosen.absolutePath()));
+    if (lastFolder)
+        *lastFolder = ToFileName(chosen.absolutePath());
     return ChosenFile{ToFileName(chosen.fileName()), ToFileName(chosen.absoluteFilePath())};
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ui/FileChoice.h"
-#include "ui/WindowSettings.h"
 
 #include <QString>
 
@@ -27,12 +26,13 @@ struct FileDialogOptions
     // A folder chosen with Open is the answer, as a file would be, rather than
     // a place to go into (double-clicking still goes into it).
     bool acceptFolders = false;
-    // Opens in the folder this dialog was last left in with a file chosen, and remembers it.
-    std::optional<WindowSettings::Folder> remembered;
 };
 
-// Runs the file dialog modally; nothing when the user cancels it.
-std::optional<ChosenFile> RunFileDialog(QWidget* parent, const FileDialogOptions& options);
+// Runs the file dialog modally; nothing when the user cancels it. With
+// `lastFolder`, it opens there (else in the working folder), and a file chosen
+// leaves its folder there.
+std::optional<ChosenFile> RunFileDialog(QWidget* parent, const FileDialogOptions& options,
+                                        std::string* lastFolder = nullptr);
 
 // The filter in Qt's form: one "description (pattern)" per pair.
 QStringList NameFilters(const QString& filter);

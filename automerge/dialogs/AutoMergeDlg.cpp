@@ -22,8 +22,7 @@ using namespace quenbrook;
 namespace {
 
 const FileDialogOptions kGameDialog{FileDialogOptions::Kind::Open, "",
-                                    "Morrowind.ini or openmw.cfg|*.ini;*.cfg|All files|*||", true, false, true,
-                                    WindowSettings::Folder::Game};
+                                    "Morrowind.ini or openmw.cfg|*.ini;*.cfg|All files|*||", true, false, true};
 
 bool EndsWithNoCase(const std::string& name, const char* ending)
 {
@@ -32,8 +31,9 @@ bool EndsWithNoCase(const std::string& name, const char* ending)
 
 } // namespace
 
-CAutoMergeDlg::CAutoMergeDlg(QWidget* parent)
-    : CDialog(LoadDialogTemplate(IDD_AUTOMERGE_DIALOG), parent), m_openMwPlaces(UsualOpenMwInstallations())
+CAutoMergeDlg::CAutoMergeDlg(RunMemory& memory, QWidget* parent)
+    : CDialog(LoadDialogTemplate(IDD_AUTOMERGE_DIALOG), parent), m_openMwPlaces(UsualOpenMwInstallations()),
+      m_memory(memory)
 {
     // "Merge All Plugins!" is not the OK button, but confirms as OK would.
     if (auto* confirm = qobject_cast<QPushButton*>(GetDlgItem(IDC_MERGE_ALL)))
@@ -63,7 +63,7 @@ bool CAutoMergeDlg::OnInitDialog()
     Discover();
     const bool both = m_morrowind && m_openMw;
     if (both)
-        Show(WindowSettings::RememberedLoadOrder().value_or(LoadOrderKind::OpenMw));
+        Show(m_memory.loadOrder.value_or(LoadOrderKind::OpenMw));
     else if (m_openMw)
         Show(LoadOrderKind::OpenMw);
     else if (m_morrowind)
@@ -94,14 +94,14 @@ void CAutoMergeDlg::Discover()
 
 bool CAutoMergeDlg::UseChosenBefore()
 {
-    const std::string before = WindowSettings::ChosenGame();
+    const std::string before = m_memory.chosenGame;
     if (before.empty())
         return false;
     const QFileInfo chosen(FromFileName(before));
     const bool there = chosen.isDir() ? FindInFolder(before, "Morrowind.ini") || FindInFolder(before, "openmw.cfg")
                                       : chosen.isFile();
     if (!there) {
-        WindowSettings::SetChosenGame({});
+        m_memory.chosenGame.clear();
         return false;
     }
     UseChosen(before);
@@ -115,7 +115,7 @@ void CAutoMergeDlg::ChooseByHand(const GameSearch& game, const OpenMwSearch& ope
                        QStringLiteral("\n\nChoose the game's folder, its Morrowind.ini file, or an openmw.cfg, "
                                       "in the next window."),
                    MessageIcon::Exclamation);
-    const std::optional<ChosenFile> chosen = RunFileDialog(Owner(), kGameDialog);
+    const std::optional<ChosenFile> chosen = RunFileDialog(Owner(), kGameDialog, &m_memory.gameFolder);
     if (!chosen)
         return;
     m_chosenByHand = chosen->path;
@@ -185,9 +185,9 @@ void CAutoMergeDlg::OnBnClickedOtherLoadOrder()
 void CAutoMergeDlg::OnOK()
 {
     if (m_morrowind && m_openMw && m_shown)
-        WindowSettings::RememberLoadOrder(*m_shown);
+        m_memory.loadOrder = *m_shown;
     if (!m_chosenByHand.empty() && m_shown)
-        WindowSettings::SetChosenGame(m_chosenByHand);
+        m_memory.chosenGame = m_chosenByHand;
     CDialog::OnOK();
 }
 

@@ -3,7 +3,7 @@
 #include "gamesearch/GameFiles.h"
 #include "gamesearch/OpenMwLoadOrder.h"
 #include "ui/Dialog.h"
-#include "ui/WindowSettings.h"
+#include "ui/RunMemory.h"
 
 #include <optional>
 #include <string>
@@ -18,10 +18,12 @@ struct GameSearch;
 // and of OpenMW (its openmw.cfg), lists the plugins of one of them and lets the
 // user confirm them; when both are found, a button takes the other. Nothing on
 // disk changes here; the caller reads the members after the dialog has closed.
+// What the user chose here is kept in the window's `memory`, for the next
+// "Merge All Loaded Plugins" until the window closes.
 class CAutoMergeDlg : public quenbrook::CDialog
 {
 public:
-    explicit CAutoMergeDlg(QWidget* parent = nullptr);
+    explicit CAutoMergeDlg(quenbrook::RunMemory& memory, QWidget* parent = nullptr);
     ~CAutoMergeDlg() override;
 
     // The game's INI file while its load order is shown; empty otherwise.
@@ -55,7 +57,8 @@ private:
     void ChooseByHand(const quenbrook::GameSearch& game, const quenbrook::OpenMwSearch& openMw);
     // The game folder, Morrowind.ini or openmw.cfg chosen by hand.
     void UseChosen(const std::string& path);
-    // The choice of an earlier run, as long as what it names is there; false without one.
+    // The choice made earlier in the window's run, as long as what it names is
+    // there; false without one.
     bool UseChosenBefore();
     void UseMorrowind(const quenbrook::GameFiles& files);
     void Show(quenbrook::LoadOrderKind kind);
@@ -67,6 +70,7 @@ private:
     std::optional<quenbrook::OpenMwLoadOrder> m_openMw;
     std::optional<quenbrook::LoadOrderKind> m_shown;
     bool m_openMwWarned = false;
-    // Chosen by hand in this dialog; remembered once the user confirms it.
+    quenbrook::RunMemory& m_memory;
+    // Chosen by hand in this dialog; kept once the user confirms it.
     std::string m_chosenByHand;
 };

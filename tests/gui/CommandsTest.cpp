@@ -394,13 +394,11 @@ private slots:
 
     // ---- Update
 
-    void updateWithoutMasterSaysSo()
+    // Nothing is shown: a box would be an unexpected window.
+    void updateWithoutMasterDoesNothing()
     {
         Window w;
-        SeenBox box;
-        QCOMPARE(w.ClickReading("IDC_UPDATE", box), QStringList());
-        QCOMPARE(box.icon, QMessageBox::Warning);
-        QCOMPARE(box.text, QStringLiteral("Please select a master leveled list file before updating it."));
+        QCOMPARE(w.Click("IDC_UPDATE"), QStringList());
         ExpectMasterState(w, MasterState::Opened, {}, {});
     }
 
@@ -447,19 +445,15 @@ private slots:
     {
         QTest::addColumn<bool>("withMaster");
         QTest::addColumn<bool>("withPlugin");
-        QTest::addColumn<QString>("note");
-        const QString noMaster = QStringLiteral("Please select a master leveled list file before merging.");
-        QTest::newRow("neither") << false << false << noMaster;
-        QTest::newRow("master only") << true << false
-                                     << QStringLiteral("Please select a file with lists to merge into the master list file.");
-        QTest::newRow("plugin only") << false << true << noMaster;
+        QTest::newRow("neither") << false << false;
+        QTest::newRow("master only") << true << false;
+        QTest::newRow("plugin only") << false << true;
     }
-    // Nothing is merged or written; a note says what is missing.
+    // Nothing is merged, written or shown: a box would be an unexpected window.
     void mergeNeedsBothFiles()
     {
         QFETCH(bool, withMaster);
         QFETCH(bool, withPlugin);
-        QFETCH(QString, note);
         TempDir dir;
         const std::string master = WriteMaster(dir);
         const std::string plugin = WriteMergePlugin(dir);
@@ -470,12 +464,13 @@ private slots:
         if (withPlugin)
             QCOMPARE(w.Choose("IDC_BROWSE_MERGE", Q(plugin)), QStringList());
         const SideShown before = MasterShown(w);
-        SeenBox box;
-        QCOMPARE(w.ClickReading("IDC_MERGE", box), QStringList());
-        QCOMPARE(box.icon, QMessageBox::Warning);
-        QCOMPARE(box.text, note);
+        const SideShown mergeBefore = MergeShown(w);
+        const CLeveledListArray* lists = w.dlg.m_pMasterLists.get();
+        QCOMPARE(w.Click("IDC_MERGE"), QStringList());
         QCOMPARE(ReadBytes(master), bytes);
         QCOMPARE(MasterShown(w), before);
+        QCOMPARE(MergeShown(w), mergeBefore);
+        QCOMPARE(w.dlg.m_pMasterLists.get(), lists);
     }
 
     void mergeWritesReadsBackAndCounts()

@@ -173,25 +173,10 @@ private slots:
         QVERIFY(ok && ok->isDefault());
         QCOMPARE(ok->geometry(), units.Rect(200, 7, 50, 16));
         const QList<QLabel*> labels = probe.dlg.findChildren<QLabel*>();
-        QCOMPARE(labels.size(), 3);
-        QLabel* icon = nullptr;
-        for (QLabel* label : labels)
-            if (!label->pixmap().isNull())
-                icon = label;
-        QVERIFY(icon);
-        // The program's name and version beside the icon, to its right, each line whole.
-        const std::pair<const char*, QString> lines[] = {
-            {"IDC_ABOUT_NAME", QStringLiteral("Quenbrook")},
-            {"IDC_ABOUT_VERSION", QStringLiteral("Version " QUENBROOK_VERSION)}};
-        for (const auto& [id, text] : lines) {
-            auto* line = probe.dlg.findChild<QLabel*>(QLatin1String(id));
-            QVERIFY2(line, id);
-            QCOMPARE(line->text(), text);
-            QVERIFY(line->geometry().left() > icon->geometry().right());
-            QVERIFY(line->geometry().top() < icon->geometry().bottom());
-            QVERIFY(line->geometry().bottom() > icon->geometry().top());
-            QVERIFY(line->fontMetrics().horizontalAdvance(text) <= line->contentsRect().width());
-        }
+        // The icon and OK, nothing else.
+        QCOMPARE(labels.size(), 1);
+        QVERIFY(!labels.first()->pixmap().isNull());
+        QCOMPARE(probe.dlg.findChildren<QWidget*>().size(), 2);
     }
 
     // Close, Escape, and Enter while no push button has the focus all end the dialog.

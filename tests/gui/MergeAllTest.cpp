@@ -12,9 +12,9 @@
 #include "tests/gui/Window.h"
 #include "tests/PluginBytes.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QProgressBar>
-#include <QSettings>
 #include <QThread>
 
 #include <memory>
@@ -270,13 +270,6 @@ class MergeAllTest : public QObject
     Q_OBJECT
 
 private slots:
-    // Each test starts with nothing remembered.
-    void init()
-    {
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quenbrook"), QStringLiteral("Quenbrook"))
-            .clear();
-    }
-
     void withoutMasterSaysSo()
     {
         Window w;
@@ -465,18 +458,10 @@ private slots:
 
     // A plugin that cannot be read stops the run: nothing later is read, the
     // master file and the master side stay as they were, and so do the lists in
-    // memory, so that the next run counts what it adds honestly. Unless the
-    // user, asked in the error's box, skips it: then the run goes on, and the
-    // result names it.
-    void missingPluginStopsTheRunUnlessSkipped_data()
+    // memory, so that the next run counts what it adds honestly. The error is
+    // the stop box's whole text, and OK all it offers.
+    void missingPluginStopsTheRun()
     {
-        QTest::addColumn<bool>("skip");
-        QTest::newRow("stopped, as by default") << false;
-        QTest::newRow("skipped") << true;
-    }
-    void missingPluginStopsTheRunUnlessSkipped()
-    {
-        QFETCH(bool, skip);
         Game game;
         game.Loads({"first.esp", "missing.esp", "last.esp"});
         game.Plugin("first.esp", {MakeList("from_first", false, {{1, "x"}}), MakeList("ex_loot", false, {{2, "f"}})});
@@ -487,40 +472,22 @@ private slots:
         const MasterBefore before(w, master);
         ProgressWatch watch;
         PluginsShown plugins;
-        SeenBox asked;
-        SeenBox done;
-        ModalScript script;
-        script.Then(AnswerPlugins(plugins, "IDC_MERGE_ALL")).ReadBox(asked, skip ? QMessageBox::Yes : QMessageBox::No);
-        if (skip)
-            script.ReadBox(done);
-        QCOMPARE(w.Click("IDC_MERGE_ALL", script), QStringList());
+        SeenBox box;
+        QCOMPARE(ConfirmRun(w, plugins, box), QStringList());
 
-        QCOMPARE(asked.caption, QStringLiteral("Quenbrook"));
-        QCOMPARE(asked.icon, QMessageBox::Critical);
-        QCOMPARE(asked.text, Q(game.Data("missing.esp") + " was not found.\n\n"
-                                                      "Skip this plugin and go on merging the others?"));
-        QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
-        QCOMPARE(asked.byDefault, QMessageBox::No);
-        QVERIFY(!QApplication::overrideCursor());
-        for (QWidget* top : QApplication::topLevelWidgets())
-            QVERIFY(!dynamic_cast<CProgressDlg*>(top));
-        if (skip) {
-            QCOMPARE(done.text, DoneMessage(3, 2) + QStringLiteral("\n\nSkipped missing.esp"));
-            QCOMPARE(watch.shown, (std::vector<ProgressWatch::Shown>{{"Merging...first.esp", 0, 3},
-                                                                     {"Merging...missing.esp", 1, 3},
-                                                                     {"Merging...last.esp", 2, 3}}));
-            const CLeveledListArray written = ReadLists(master);
-            QVERIFY(written.FindList("from_first", false) && written.FindList("from_last", false));
-            QCOMPARE(w.dlg.m_pMasterLists->GetCount(), written.GetCount());
-            return;
-        }
+        QCOMPARE(box.caption, QStringLiteral("Quenbrook"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.text, Q(game.Data("missing.esp") + " was not found."));
+        QCOMPARE(box.buttons, QMessageBox::Ok);
         QCOMPARE(watch.shown, (std::vector<ProgressWatch::Shown>{{"Merging...first.esp", 0, 3}, {"Merging...missing.esp", 1, 3}}));
         before.Expect();
         QCOMPARE(Render(*before.lists->FindList("ex_loot", false)), std::string("1 a, 5 b"));
         QCOMPARE(before.lists->GetCount(), 1);
+        QVERIFY(!QApplication::overrideCursor());
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY(!dynamic_cast<CProgressDlg*>(top));
 
         game.Plugin("missing.esp", {});
-        SeenBox box;
         QCOMPARE(ConfirmRun(w, plugins, box), QStringList());
         QCOMPARE(box.text, DoneMessage(3, 2));
         QCOMPARE(Render(*ReadLists(master).FindList("ex_loot", false)), std::string("1 a, 2 f, 5 b"));
@@ -655,9 +622,10 @@ private slots:
         }
     }
 
-    // The game chosen by hand is used again without asking, in this run and
-    // the next, for as long as its INI file is there.
-    void gameChosenByHandIsRemembered()
+    // The game chosen by hand is used again without asking for the rest of the
+    // window's run, as long as its INI file is there; then the file dialog
+    // opens where it was left. A new window asks again.
+    void gameChosenByHandIsKeptForTheRun()
     {
         TempDir dir;
         fs::create_directories(dir.Path("empty-prefix"));
@@ -665,33 +633,41 @@ private slots:
         dir.Write("Morrowind/Morrowind.ini", "[Game Files]\nGameFile1=p.esp\n");
         WritePlugin(dir, "Morrowind/Data Files/p.esp", {MakeList("new", false, {{1, "x"}})});
         const std::string master = WriteMaster(dir);
-        auto w = std::make_unique<Window>();
-        QCOMPARE(w->Choose("IDC_BROWSE_MASTER", Q(master)), QStringList());
+        Window w;
+        QCOMPARE(w.Choose("IDC_BROWSE_MASTER", Q(master)), QStringList());
         SeenBox told;
         PluginsShown plugins;
         SeenBox done;
         ModalScript first;
         first.ReadBox(told).ChooseFile(Q(dir.Path("Morrowind"))).Then(AnswerPlugins(plugins, "IDC_MERGE_ALL")).ReadBox(done);
-        QCOMPARE(w->Click("IDC_MERGE_ALL", first), QStringList());
+        QCOMPARE(w.Click("IDC_MERGE_ALL", first), QStringList());
         QVERIFY(told.seen);
 
-        for (bool nextRun : {false, true}) {
-            if (nextRun)
-                w = std::make_unique<Window>(Window::Settings::Kept);
-            PluginsShown again;
-            QCOMPARE(ConfirmRun(*w, again, done), QStringList());
-            QCOMPARE(again.iniPath, dir.Path("Morrowind/Morrowind.ini"));
-            QCOMPARE(again.items, QStringList{"p.esp"});
-            QCOMPARE(done.text, DoneMessage(1, 0));
-        }
+        PluginsShown again;
+        QCOMPARE(ConfirmRun(w, again, done), QStringList());
+        QCOMPARE(again.iniPath, dir.Path("Morrowind/Morrowind.ini"));
+        QCOMPARE(again.items, QStringList{"p.esp"});
+        QCOMPARE(done.text, DoneMessage(1, 0));
 
+        // Told again that nothing was found, the file dialog opening in `folder`,
+        // and nothing chosen.
+        const auto asksAgain = [&told](Window& window, const QString& folder) {
+            SeenBox toldAgain;
+            QString opened;
+            PluginsShown none;
+            ModalScript asked;
+            asked.ReadBox(toldAgain).ReadFolder(opened).Then(AnswerPlugins(none, "IDCANCEL"));
+            QCOMPARE(window.Click("IDC_MERGE_ALL", asked), QStringList());
+            QCOMPARE(toldAgain.text, told.text);
+            QCOMPARE(opened, folder);
+        };
+        {
+            Window next;
+            QCOMPARE(next.Choose("IDC_BROWSE_MASTER", Q(master)), QStringList());
+            asksAgain(next, QDir::currentPath());
+        }
         fs::remove(dir.Path("Morrowind/Morrowind.ini"));
-        SeenBox toldAgain;
-        PluginsShown none;
-        ModalScript gone;
-        gone.ReadBox(toldAgain).CancelFileDialog().Then(AnswerPlugins(none, "IDCANCEL"));
-        QCOMPARE(w->Click("IDC_MERGE_ALL", gone), QStringList());
-        QCOMPARE(toldAgain.text, told.text);
+        asksAgain(w, Q(dir.path()));
     }
 
     // A chosen folder that holds no game: reading its INI file fails, which is
@@ -719,8 +695,8 @@ private slots:
 
     // Only OpenMW's load order is found: its plugins (masters left out), the
     // file they come from, and no choice. Names are file names, UTF-8; the
-    // lists' names and ids show in the load order's encoding from then on, in
-    // this window and the next.
+    // lists' names and ids show in the load order's encoding from then on, for
+    // the rest of the window's run; a new window starts in Windows-1252.
     void mergesOpenMwsLoadOrder()
     {
         TempDir dir;
@@ -759,15 +735,18 @@ private slots:
             QCOMPARE(w.DoubleClick("IDC_MASTER_LISTS", 1, read), QStringList());
             QVERIFY2(details.text.contains(QStringLiteral("\u0410\u0431")) && details.text.contains(QStringLiteral("\u0432")),
                      qPrintable(details.text));
+            QCOMPARE(w.Choose("IDC_BROWSE_MASTER", Q(master)), QStringList());
+            QCOMPARE(w.Items("IDC_MASTER_LISTS"), (QStringList{"ex_loot", QStringLiteral("\u0410\u0431")}));
         }
-        Window next(Window::Settings::Kept);
+        Window next;
         QCOMPARE(next.Choose("IDC_BROWSE_MASTER", Q(master)), QStringList());
-        QCOMPARE(next.Items("IDC_MASTER_LISTS"), (QStringList{"ex_loot", QStringLiteral("\u0410\u0431")}));
+        QCOMPARE(next.Items("IDC_MASTER_LISTS"), (QStringList{"ex_loot", QStringLiteral("\u00C0\u00E1")}));
     }
 
     // Both load orders are found: OpenMW's is shown first, and the button takes
-    // the game's. The one merged is shown first the next time; one looked at and
-    // cancelled is not remembered.
+    // the game's. The one merged is shown first the next time in the window's
+    // run; one looked at and cancelled is not kept. A new window shows OpenMW's
+    // first again.
     void choosesBetweenTwoLoadOrders()
     {
         Game game;
@@ -809,6 +788,16 @@ private slots:
         QCOMPARE(ConfirmRun(w, third, box), QStringList());
         QCOMPARE(third.file, ini);
         QCOMPARE(box.text, DoneMessage(1, 0));
+
+        Window next;
+        next.dlg.m_openMwPlaces = openmw.Places();
+        QCOMPARE(next.Choose("IDC_BROWSE_MASTER", Q(master)), QStringList());
+        PluginsShown fresh;
+        ModalScript look;
+        look.Then(AnswerPlugins(fresh, "IDCANCEL"));
+        QCOMPARE(next.Click("IDC_MERGE_ALL", look), QStringList());
+        QCOMPARE(fresh.file, Q(cfg));
+        QCOMPARE(fresh.other, QStringLiteral("Use Morrowind.ini"));
     }
 
     // Nothing found: the box says where both were looked for, and an openmw.cfg

@@ -110,6 +110,27 @@ public:
         }, &QFileDialog::staticMetaObject);
     }
 
+    // Reads the folder a file dialog opened in into `into`, and cancels it.
+    ModalScript& ReadFolder(QString& into)
+    {
+        return Then([&into](QWidget* w) -> QString {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog)
+                return QStringLiteral("expected a file dialog, got %1").arg(w->metaObject()->className());
+            into = dialog->directory().absolutePath();
+            dialog->reject();
+            return {};
+        }, &QFileDialog::staticMetaObject);
+    }
+
+    // `window`, itself modal, is where the commands start (the main window as
+    // the program runs it): never a window to answer.
+    ModalScript& Behind(QWidget* window)
+    {
+        m_behind = window;
+        return *this;
+    }
+
     // The first step not yet run, for a step that wraps it.
     Step ReadyStep() const { return m_steps.front().run; }
 
@@ -142,7 +163,7 @@ private:
             if (w && w->findChildren<QAbstractButton*>().isEmpty())
                 return;
         }
-        if (!w || w == m_last.data())
+        if (!w || w == m_last.data() || w == m_behind.data())
             return;
         // A window answered before may still be on its way out (a file dialog
         // closing after its overwrite prompt); it is offered again only to a
@@ -191,6 +212,7 @@ private:
     };
     std::deque<Pending> m_steps;
     QPointer<QWidget> m_last;
+    QPointer<QWidget> m_behind;
     std::vector<QPointer<QWidget>> m_answered;
     QStringList m_problems;
 };

@@ -53,7 +53,8 @@ private slots:
         openmw.userConfigFolder = QUENBROOK_EXAMPLES "/openmw";
         openmw.userConfigFile = openmw.userConfigFolder + "/openmw.cfg";
 
-        CAutoMergeDlg dlg;
+        quenbrook::RunMemory memory;
+        CAutoMergeDlg dlg(memory);
         dlg.m_openMwPlaces = {openmw};
         dlg.Create();
         dlg.show();

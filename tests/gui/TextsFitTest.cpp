@@ -92,7 +92,8 @@ private slots:
 
     void pluginsCount()
     {
-        CAutoMergeDlg dlg;
+        quenbrook::RunMemory memory;
+        CAutoMergeDlg dlg(memory);
         const QString title = QStringLiteral("1000000 plugins currently used");
         dlg.SetDlgItemText(IDC_PLUGIN_COUNT, title);
         QCOMPARE(dlg.findChild<QGroupBox*>(QStringLiteral("IDC_PLUGIN_COUNT"))->title(), title);

@@ -32,8 +32,8 @@ std::optional<ChosenFile> RunDialog(const FileDialogOptions& options, ModalScrip
     return chosen;
 }
 
-const FileDialogOptions kOpen{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false, false, std::nullopt};
-const FileDialogOptions kSave{FileDialogOptions::Kind::Save, "esp", "", false, true, false, std::nullopt};
+const FileDialogOptions kOpen{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false, false};
+const FileDialogOptions kSave{FileDialogOptions::Kind::Save, "esp", "", false, true, false};
 
 } // namespace
 
@@ -217,6 +217,40 @@ private slots:
         QCOMPARE(box.caption, QStringLiteral("Quenbrook"));
         QCOMPARE(int(box.icon), shown);
         QCOMPARE(box.text, QStringLiteral("<b>a</b>\nb"));
+    }
+
+    // The question box: Yes and No, No the default; only Yes answers true. The
+    // arrow shows while it is asked within a wait.
+    void askBoxAnswers_data()
+    {
+        QTest::addColumn<int>("press");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes") << int(QMessageBox::Yes) << true;
+        QTest::newRow("No") << int(QMessageBox::No) << false;
+    }
+    void askBoxAnswers()
+    {
+        QFETCH(int, press);
+        QFETCH(bool, yes);
+        SeenBox box;
+        Qt::CursorShape during = Qt::BlankCursor;
+        ModalScript script;
+        script.Then([&](QWidget* w) {
+            during = QApplication::overrideCursor()->shape();
+            return ModalScript::ReadAndClose(w, box, QMessageBox::StandardButton(press));
+        });
+        bool answer = !yes;
+        QCOMPARE(script.Run([&] {
+            WaitCursor wait;
+            const ArrowCursor arrow;
+            answer = AskMessageBox(nullptr, QStringLiteral("Go on?"), MessageIcon::Stop);
+        }), QStringList());
+        QCOMPARE(answer, yes);
+        QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.byDefault, QMessageBox::No);
+        QCOMPARE(box.caption, QStringLiteral("Quenbrook"));
+        QCOMPARE(during, Qt::ArrowCursor);
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void commandErrorsEndInAStopBox_data()

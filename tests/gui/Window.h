@@ -3,7 +3,6 @@
 // The main dialog shown for one test, with its controls found by their ids.
 
 #include "app/MergeDlg.h"
-#include "tests/gui/GuiTestMain.h"
 #include "tests/gui/ModalScript.h"
 #include "ui/SortedListBox.h"
 
@@ -17,11 +16,7 @@
 class Window
 {
 public:
-    // A window of a new run of the program, which remembers nothing, or what
-    // the runs before it remembered.
-    enum class Settings { Fresh, Kept };
-
-    explicit Window(Settings settings = Settings::Fresh) : m_settings(settings)
+    Window()
     {
         // No OpenMW unless a test gives it one.
         dlg.m_openMwPlaces.clear();
@@ -112,18 +107,6 @@ public:
         return Click(id, script);
     }
 
-private:
-    // Before the dialog, which reads the settings as it is made.
-    struct SettingsFolder
-    {
-        explicit SettingsFolder(Settings settings)
-        {
-            if (settings == Settings::Fresh)
-                UseFreshSettings();
-        }
-    } m_settings;
-
-public:
     CMergeDlg dlg;
 
 private:
