@@ -13,7 +13,6 @@ namespace quenbrook {
 
 namespace {
 
-constexpr std::uint64_t kBlockBytes = std::uint64_t{1} << 20;
 // Building outruns writing with a few.
 constexpr unsigned kMostBuilders = 4;
 
@@ -82,7 +81,7 @@ struct StopOnExit
 
 } // namespace
 
-void BuildRecordBlocks(const CLeveledListArray& lists, std::optional<unsigned> threads,
+void BuildRecordBlocks(const CLeveledListArray& lists, const RecordBlocking& how,
                        const std::function<void(std::span<const std::uint8_t> block)>& take)
 {
     // Where the blocks begin, each after the last list that fills the one before.
@@ -93,7 +92,7 @@ void BuildRecordBlocks(const CLeveledListArray& lists, std::optional<unsigned> t
         const std::uint64_t size = ListRecordSize(*lists.GetAt(i));
         total += size;
         inBlock += size;
-        if (inBlock >= kBlockBytes && i + 1 < lists.GetCount()) {
+        if (inBlock >= how.blockBytes && i + 1 < lists.GetCount()) {
             starts.push_back(i + 1);
             inBlock = 0;
         }
@@ -106,7 +105,7 @@ void BuildRecordBlocks(const CLeveledListArray& lists, std::optional<unsigned> t
             AppendListRecord(*lists.GetAt(i), bytes);
     };
 
-    const unsigned count = threads ? *threads : WorkerCount(total, kMostBuilders);
+    const unsigned count = how.threads ? *how.threads : WorkerCount(total, kMostBuilders);
     if (count == 0 || blocks < 2) {
         std::vector<std::uint8_t> bytes;
         for (std::size_t b = 0; b < blocks; ++b) {

@@ -9,12 +9,21 @@
 
 namespace quenbrook {
 
-// The records of every list, in array order, in blocks of whole records of
-// about 1 MiB each, which `take` gets one after another on the calling thread.
-// Worker threads build the blocks ahead, a few at most; by default as many as
-// the bytes make worthwhile (see WorkerCount), with 0 the calling thread
-// builds each at its turn.
-void BuildRecordBlocks(const CLeveledListArray& lists, std::optional<unsigned> threads,
+struct RecordBlocking
+{
+    // Worker threads, a few at most; by default as many as the bytes make
+    // worthwhile (see WorkerCount); with 0 the calling thread builds each
+    // block at its turn.
+    std::optional<unsigned> threads;
+    // A block ends with the first record that brings it to this many bytes.
+    std::uint64_t blockBytes = std::uint64_t{1} << 20;
+};
+
+// The records of every list, in array order, in blocks of whole records,
+// which `take` gets one after another on the calling thread, while worker
+// threads build the blocks ahead. When `take` raises, the workers are stopped
+// and the error goes on.
+void BuildRecordBlocks(const CLeveledListArray& lists, const RecordBlocking& how,
                        const std::function<void(std::span<const std::uint8_t> block)>& take);
 
 } // namespace quenbrook

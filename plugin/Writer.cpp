@@ -180,7 +180,7 @@ void WriteLists(const CLeveledListArray& lists, SaveFile& file, std::uint64_t st
     // Records are built side by side in blocks that stay in the cache, not in
     // a buffer of their own each, and on other threads while these are written.
     file.Seek(start);
-    BuildRecordBlocks(lists, std::nullopt,
+    BuildRecordBlocks(lists, {},
                       [&](std::span<const std::uint8_t> block) { file.Write(block.data(), block.size()); });
 }
 

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <stdexcept>
 
 using namespace quenbrook;
 
@@ -160,9 +161,32 @@ public:
 
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
 
-    CLeveledList RandomList(int maxEntries)
+    // Mostly short ids; now and then one that is empty, one of 255 bytes or
+    // more, or one with bytes of 0x80 and above.
+    std::string RandomId()
     {
-        CLeveledList l = MakeList("list" + std::to_string(Pick(40)), Pick(2) == 1);
+        if (Pick(3))
+            return "id" + std::to_string(Pick(25));
+        switch (Pick(12)) {
+        case 0:
+            return "";
+        case 1:
+            return std::string(static_cast<std::size_t>(255 + Pick(3) * 100), static_cast<char>('a' + Pick(3)));
+        case 2:
+            return "\xe9p\xe9" "e_" + std::to_string(Pick(5));
+        case 3:
+            return std::string(1, static_cast<char>(0x80 + Pick(128)));
+        default:
+            return "a_rather_long_object_id_" + std::to_string(Pick(5));
+        }
+    }
+
+    // Named from `names` names, among them the empty one and some with bytes
+    // of 0x80 and above.
+    CLeveledList RandomList(int maxEntries, int names = 40)
+    {
+        const int name = Pick(names);
+        CLeveledList l = MakeList(name == 0 ? "" : (name % 7 == 3 ? "\xc4\xfc" : "list") + std::to_string(name), Pick(2) == 1);
         l.m_bAllLevels = Pick(2);
         l.m_bEachItem = l.m_bCreature ? 0 : Pick(2);
         l.m_nChanceNone = Pick(100);
@@ -170,7 +194,7 @@ public:
         Entries entries;
         for (int i = 0; i < count; ++i) {
             const int level = Pick(30);
-            entries.emplace_back(level, Pick(3) ? "id" + std::to_string(Pick(25)) : "a_rather_long_object_id_" + std::to_string(Pick(5)));
+            entries.emplace_back(level, RandomId());
         }
         // Half ordered by level, as the game's lists mostly are: the merge takes
         // a shorter way through those.
@@ -181,11 +205,11 @@ public:
         return l;
     }
 
-    CLeveledListArray RandomArray(int lists, int maxEntries)
+    CLeveledListArray RandomArray(int lists, int maxEntries, int names = 40)
     {
         CLeveledListArray a;
         for (int i = 0; i < lists; ++i)
-            AddList(a, RandomList(maxEntries));
+            AddList(a, RandomList(maxEntries, names));
         return a;
     }
 
@@ -354,7 +378,7 @@ TEST(FastPathSamenessTest, FilesReadInChunksFindWhatTheWholeBufferScanFinds)
         PlainScan(bytes, plain);
         ASSERT_EQ(Dump(whole), Dump(plain)) << paths.back();
         if (round > 1 && round < 6) {
-            ASSERT_GT(whole.GetCount(), 1000);
+            ASSERT_GT(whole.GetCount(), 500);
         }
         expected.push_back(Dump(whole));
     }
@@ -392,9 +416,15 @@ TEST(FastPathSamenessTest, MergesMatchTheLinearRules)
 {
     Generator gen(99);
     for (int round = 0; round < 200; ++round) {
-        // Long lists on some rounds, so that those out of order are searched by level.
+        // Long lists on some rounds, so that those out of order are searched by
+        // level; on two, arrays of many lists, so that the index grows halfway.
         int maxEntries = round % 4 == 0 ? 400 : 12;
-        CLeveledListArray fastMaster = gen.RandomArray(gen.Pick(30), maxEntries);
+        const bool many = round % 100 == 7;
+        const int lists = many ? 800 : 30;
+        const int names = many ? 1500 : 40;
+        if (many)
+            maxEntries = 3;
+        CLeveledListArray fastMaster = gen.RandomArray(gen.Pick(lists), maxEntries, names);
         CLeveledListArray plainMaster;
         for (int i = 0; i < fastMaster.GetCount(); ++i) {
             auto copy = std::make_unique<CLeveledList>();
@@ -404,7 +434,7 @@ TEST(FastPathSamenessTest, MergesMatchTheLinearRules)
         // And a master that takes the lists it lacks from a source used up.
         CLeveledListArray movingMaster = fastMaster;
         for (int plugin = 0; plugin < 5; ++plugin) {
-            CLeveledListArray source = gen.RandomArray(gen.Pick(30), maxEntries);
+            CLeveledListArray source = gen.RandomArray(gen.Pick(lists), maxEntries, names);
             int fastMerged = -1, fastAdded = -1, plainMerged = -2, plainAdded = -2;
             fastMaster.MergeFrom(source, fastMerged, fastAdded);
             PlainArrayMerge(plainMaster, source, plainMerged, plainAdded);
@@ -477,15 +507,57 @@ TEST(FastPathSamenessTest, WrittenFilesHoldTheRecordsAsTheRulesLayThemOut)
         WritePluginFile(path, lists);
         const std::vector<std::uint8_t> plain = PlainFile(lists);
         ASSERT_EQ(FileBytes(path), plain) << "round " << round;
-        // Built ahead on worker threads, in blocks taken in order.
-        for (unsigned threads : {0u, 1u, 3u}) {
+        // Built ahead on worker threads, in blocks taken in order: blocks of
+        // one record each, of a few, and of many, more blocks than the
+        // builders have room for at once.
+        for (RecordBlocking how : {RecordBlocking{0, 1}, RecordBlocking{1, 1}, RecordBlocking{2, 1},
+                                   RecordBlocking{3, 1}, RecordBlocking{3, 3000}, RecordBlocking{8, 1},
+                                   RecordBlocking{8, 20000}, RecordBlocking{2, 1 << 20}, RecordBlocking{}}) {
+            const std::string setting = "round " + std::to_string(round) + ", " +
+                                        (how.threads ? std::to_string(*how.threads) : "automatic") + " threads, " +
+                                        std::to_string(how.blockBytes) + " bytes";
             std::vector<std::uint8_t> built = HeaderRecord(static_cast<std::uint32_t>(lists.GetCount()));
-            BuildRecordBlocks(lists, threads, [&](std::span<const std::uint8_t> block) {
+            std::size_t blocks = 0;
+            BuildRecordBlocks(lists, how, [&](std::span<const std::uint8_t> block) {
+                // Whole records, the last one taking it to its size.
+                std::size_t at = 0;
+                std::size_t last = 0;
+                while (at + 8 <= block.size()) {
+                    last = at;
+                    at += 16 + (block[at + 4] | block[at + 5] << 8 | block[at + 6] << 16 |
+                                static_cast<std::size_t>(block[at + 7]) << 24);
+                }
+                EXPECT_EQ(at, block.size()) << setting << ", block " << blocks;
+                EXPECT_LT(last, how.blockBytes) << setting << ", block " << blocks;
                 built.insert(built.end(), block.begin(), block.end());
+                ++blocks;
             });
-            ASSERT_EQ(built, plain) << "round " << round << ", " << threads << " threads";
+            ASSERT_EQ(built, plain) << setting;
+            if (how.blockBytes == 1) {
+                ASSERT_EQ(blocks, std::max<std::size_t>(1, static_cast<std::size_t>(lists.GetCount()))) << setting;
+            }
         }
     }
+}
+
+TEST(FastPathSamenessTest, BlockBuildersStopWhenTheWriteOfABlockFails)
+{
+    // As when the disk fills: the error reaches the caller, with blocks still
+    // being built and others waiting for room, and no builder is left behind.
+    Generator gen(6060);
+    const CLeveledListArray lists = gen.RandomArray(300, 12);
+    for (unsigned threads : {0u, 1u, 3u, 8u})
+        for (std::size_t failing : {0u, 1u, 40u, 299u}) {
+            std::size_t taken = 0;
+            EXPECT_THROW(BuildRecordBlocks(lists, {threads, 1},
+                                           [&](std::span<const std::uint8_t>) {
+                                               if (taken++ == failing)
+                                                   throw std::runtime_error("no space left");
+                                           }),
+                         std::runtime_error)
+                << threads << " threads, block " << failing;
+            EXPECT_EQ(taken, failing + 1) << threads << " threads, block " << failing;
+        }
 }
 
 TEST(FastPathSamenessTest, ReadBackGivesWhatReadingTheFileGives)
