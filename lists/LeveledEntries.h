@@ -80,6 +80,8 @@ public:
 
     std::string_view Id(std::size_t i) const { return {m_text.data() + m_slots[i].offset, m_slots[i].size}; }
     std::int32_t Level(std::size_t i) const { return m_slots[i].level; }
+    // The bytes of every id, in no set order (a merge adds its ids behind the others).
+    std::string_view Text() const { return m_text; }
 
     void push_back(std::int32_t level, std::string_view id, std::int32_t added = 0);
     // Before the entry at `at` (size(): at the end).

@@ -479,7 +479,7 @@ std::vector<std::uint8_t> FileBytes(const std::string& path)
 
 // A master as merges leave it: lists with entries of both marks, some that
 // the file cannot give back as they are (a creature list that claims "each
-// item", an id with a NUL inside).
+// item", a flag of 2, an id with a NUL inside).
 CLeveledListArray MergedMaster(Generator& gen, int lists, int maxEntries)
 {
     CLeveledListArray master = gen.RandomArray(lists, maxEntries);
@@ -489,6 +489,8 @@ CLeveledListArray MergedMaster(Generator& gen, int lists, int maxEntries)
         CLeveledList& l = *master.GetAt(i);
         if (l.m_bCreature && gen.Pick(8) == 0)
             l.m_bEachItem = 1;
+        if (gen.Pick(16) == 0)
+            l.m_bAllLevels = 2;  // what a reader gives as 1
         if (gen.Pick(16) == 0)
             l.AppendEntry(gen.Pick(30), std::string("nul\0inside", 11));
     }
