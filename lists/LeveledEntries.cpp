@@ -34,14 +34,22 @@ std::uint32_t LeveledEntries::Store(std::string_view id)
     return offset;
 }
 
+void LeveledEntries::RoomForOneMore()
+{
+    if (m_slots.size() == m_slots.capacity())
+        m_slots.reserve(2 * m_slots.size() + 1);
+}
+
 void LeveledEntries::push_back(std::int32_t level, std::string_view id, std::int32_t added)
 {
+    RoomForOneMore();
     const std::uint32_t offset = Store(id);
     m_slots.push_back({offset, static_cast<std::uint32_t>(id.size()), level, added});
 }
 
 void LeveledEntries::insert(std::size_t at, std::int32_t level, std::string_view id, std::int32_t added)
 {
+    RoomForOneMore();
     const std::uint32_t offset = Store(id);
     m_slots.insert(m_slots.begin() + static_cast<std::ptrdiff_t>(at),
                    Slot{offset, static_cast<std::uint32_t>(id.size()), level, added});
@@ -50,9 +58,9 @@ void LeveledEntries::insert(std::size_t at, std::int32_t level, std::string_view
 void LeveledEntries::append(const LeveledEntries& other)
 {
     CheckRoom(m_text.size(), other.m_text.size());
+    m_slots.reserve(m_slots.size() + other.m_slots.size());
     const auto base = static_cast<std::uint32_t>(m_text.size());
     m_text.append(other.m_text);
-    m_slots.reserve(m_slots.size() + other.m_slots.size());
     for (Slot slot : other.m_slots) {
         slot.offset += base;
         m_slots.push_back(slot);

@@ -80,7 +80,8 @@ public:
 
     std::string_view Id(std::size_t i) const { return {m_text.data() + m_slots[i].offset, m_slots[i].size}; }
     std::int32_t Level(std::size_t i) const { return m_slots[i].level; }
-    // The bytes of every id, in no set order (a merge adds its ids behind the others).
+    // The bytes of every id, each id once, in no set order (a merge adds its
+    // ids behind the others): its size is what the ids take in all.
     std::string_view Text() const { return m_text; }
 
     void push_back(std::int32_t level, std::string_view id, std::int32_t added = 0);
@@ -102,6 +103,8 @@ private:
 
     // Appends the id's bytes and gives their offset.
     std::uint32_t Store(std::string_view id);
+    // Made before an id is stored, so that a failure leaves the text as it was.
+    void RoomForOneMore();
 
     std::vector<Slot> m_slots;
     std::string m_text;

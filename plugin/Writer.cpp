@@ -75,10 +75,9 @@ std::uint32_t FlagByte(const CLeveledList& list)
 std::uint64_t ListRecordSize(const CLeveledList& list)
 {
     using namespace Format;
-    std::uint64_t size = kRecordHeaderSize + kNameText + list.m_strName.size() + 1 + kEntriesAfterName;
-    for (std::size_t i = 0; i < list.m_entries.size(); ++i)
-        size += kEntryIdText + list.m_entries.Id(i).size() + 1 + kEntryAfterId;
-    return size;
+    const std::uint64_t entries = list.m_entries.size();
+    return kRecordHeaderSize + kNameText + list.m_strName.size() + 1 + kEntriesAfterName +
+           entries * (kEntryIdText + 1 + kEntryAfterId) + list.m_entries.Text().size();
 }
 
 namespace {
