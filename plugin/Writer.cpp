@@ -2,14 +2,20 @@
 
 #include "platform/FileError.h"
 #include "platform/FileLock.h"
+#include "platform/Processors.h"
 #include "platform/SaveFile.h"
 #include "plugin/Format.h"
 #include "plugin/LittleEndian.h"
 #include "plugin/RecordBlocks.h"
+#include "plugin/WorkerThreads.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace quenbrook {
 
@@ -185,12 +191,37 @@ void WriteLists(const CLeveledListArray& lists, SaveFile& file, std::uint64_t st
 
 namespace {
 
-// Before anything is written or locked.
+// Lists looked at in one go by one thread.
+constexpr std::size_t kCheckPart = 4096;
+
+// Before anything is written or locked. A large master is looked at in parts
+// side by side; the error names the first list that fails, as one pass would.
 void CheckStorable(const CLeveledListArray& lists, const std::string& fullPath)
 {
-    for (std::int32_t i = 0; i < lists.GetCount(); ++i)
-        if (std::string why = WhyNotStorable(*lists.GetAt(i)); !why.empty())
-            throw FileError(FileError::Cause::CannotStore, fullPath, why);
+    const auto count = static_cast<std::size_t>(lists.GetCount());
+    std::atomic<std::size_t> nextPart{0};
+    std::atomic<std::size_t> firstFailing{count};
+    auto check = [&] {
+        for (std::size_t begin; (begin = nextPart.fetch_add(kCheckPart)) < count;) {
+            const std::size_t end = std::min(count, begin + kCheckPart);
+            for (std::size_t i = begin; i < end && i < firstFailing; ++i) {
+                if (WhyNotStorable(*lists.GetAt(static_cast<std::int32_t>(i))).empty())
+                    continue;
+                std::size_t first = firstFailing;
+                while (i < first && !firstFailing.compare_exchange_weak(first, i)) {
+                }
+                break;
+            }
+        }
+    };
+    {
+        const auto helpers = static_cast<unsigned>(std::min<std::size_t>(UsableProcessors() - 1, count / kCheckPart));
+        const std::vector<std::jthread> helping = StartWorkers(helpers, check);
+        check();
+    }
+    if (firstFailing < count)
+        throw FileError(FileError::Cause::CannotStore, fullPath,
+                        WhyNotStorable(*lists.GetAt(static_cast<std::int32_t>(firstFailing.load()))));
 }
 
 void WriteStorable(FileLock& master, const CLeveledListArray& lists)
