@@ -73,7 +73,14 @@ void CLeveledListArray::MergeLists(Source& source, int& merged, int& added)
     added = 0;
     // Room for every source list, should all be new: no rehash halfway.
     Index(source.m_lists.size());
-    for (auto& list : source.m_lists) {
+    // The index is larger than the cache: its slots for the lists a few ahead
+    // are fetched while this one is merged.
+    constexpr std::size_t kAhead = 4;
+    auto& lists = source.m_lists;
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        if (i + kAhead < lists.size())
+            m_first.Prefetch(lists[i + kAhead]->m_strName, lists[i + kAhead]->m_bCreature);
+        auto& list = lists[i];
         // A list appended for an earlier source list is found too.
         CLeveledList* match = m_first.FindOrAdd(list->m_strName, list->m_bCreature, [&] {
             if constexpr (std::is_const_v<Source>) {
