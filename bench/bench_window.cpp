@@ -16,6 +16,8 @@
 #include "bench/Measure.h"
 #include "app/MergeDlg.h"
 #include "automerge/dialogs/ProgressDlg.h"
+#include "platform/ProgramStart.h"
+#include "ui/DialogWindow.h"
 #include "ui/NoSettings.h"
 
 #include <QApplication>
@@ -45,6 +47,16 @@ using Measure::Seconds;
 
 namespace {
 
+// The dialog whose window `w` is, when it is a D; else null.
+template <class D>
+D* DialogOf(QWidget* w)
+{
+    auto* window = dynamic_cast<TemplateDialog::Window*>(w);
+    return window ? dynamic_cast<D*>(&window->Owner()) : nullptr;
+}
+
+QWidget* WidgetOf(const TemplateDialog* dialog) { return qt::WidgetOf(dialog); }
+
 constexpr int kRepeats = 5;
 
 // Answers the windows a command opens, as a user would, and notes when the
@@ -71,10 +83,10 @@ protected:
                 files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(m_master);
                 files->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
             });
-        } else if (auto* plugins = dynamic_cast<CAutoMergeDlg*>(window)) {
-            QTimer::singleShot(0, plugins, [plugins, this] {
+        } else if (DialogOf<CAutoMergeDlg>(window)) {
+            QTimer::singleShot(0, window, [window, this] {
                 confirmed = Clock::now();
-                plugins->findChild<QPushButton*>(QStringLiteral("IDC_MERGE_ALL"))->click();
+                window->findChild<QPushButton*>(QStringLiteral("IDC_MERGE_ALL"))->click();
             });
         } else if (auto* box = qobject_cast<QMessageBox*>(window)) {
             answered = Clock::now();
@@ -101,15 +113,17 @@ WindowRun TimeWindow(const fs::path& master, const fs::path& work)
         fs::copy_file(master, work, fs::copy_options::overwrite_existing);
         User user(QString::fromStdString(work.string()));
         auto dlg = std::make_unique<CMergeDlg>();
-        dlg->show();
+        dlg->Create();
+        dlg->Show();
         QApplication::processEvents();
-        dlg->findChild<QPushButton*>(QStringLiteral("IDC_BROWSE_MASTER"))->click();
-        dlg->findChild<QPushButton*>(QStringLiteral("IDC_MERGE_ALL"))->click();
+        QWidget* window = WidgetOf(dlg.get());
+        window->findChild<QPushButton*>(QStringLiteral("IDC_BROWSE_MASTER"))->click();
+        window->findChild<QPushButton*>(QStringLiteral("IDC_MERGE_ALL"))->click();
         if (!user.message.startsWith(QStringLiteral("Merge successful!")))
             throw std::runtime_error("the window's Merge All did not succeed: " + user.message.toStdString());
         best.mergeAll = std::min(best.mergeAll, Seconds(user.answered - user.confirmed));
         const auto start = Clock::now();
-        dlg->reject();
+        dlg->EndDialog(2);
         dlg.reset();
         QApplication::processEvents();
         best.close = std::min(best.close, Seconds(Clock::now() - start));
@@ -157,10 +171,10 @@ private:
     void Look()
     {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* progress = dynamic_cast<CProgressDlg*>(w);
-            if (taken || !progress || !progress->isVisible())
+            auto* progress = DialogOf<CProgressDlg>(w);
+            if (taken || !progress || !progress->IsVisible())
                 continue;
-            const auto* bar = progress->findChild<QProgressBar*>(QStringLiteral("IDC_PROGRESS"));
+            const auto* bar = w->findChild<QProgressBar*>(QStringLiteral("IDC_PROGRESS"));
             if (bar->value() * 2 < bar->maximum())
                 continue;
             taken = true;
@@ -179,13 +193,15 @@ void TakeScreenshots(const fs::path& data, const fs::path& dir)
         fs::copy_file(data / LoadOrder::MasterName(lists), work, fs::copy_options::overwrite_existing);
         User user(QString::fromStdString(work.string()));
         CMergeDlg dlg;
-        dlg.show();
+        dlg.Create();
+        dlg.Show();
         QApplication::processEvents();
-        dlg.findChild<QPushButton*>(QStringLiteral("IDC_BROWSE_MASTER"))->click();
+        QWidget* window = WidgetOf(&dlg);
+        window->findChild<QPushButton*>(QStringLiteral("IDC_BROWSE_MASTER"))->click();
         CopyScreen(dir / ("counts-" + std::to_string(lists) + ".xwd"));
         if (lists == ManyPlugins::kMasterSizes[1]) {
             HalfWay halfWay(dir / "progress-half-way.xwd");
-            dlg.findChild<QPushButton*>(QStringLiteral("IDC_MERGE_ALL"))->click();
+            window->findChild<QPushButton*>(QStringLiteral("IDC_MERGE_ALL"))->click();
             if (!halfWay.taken)
                 throw std::runtime_error("the progress dialog was never seen half-way");
         }
@@ -208,6 +224,8 @@ int main(int argc, char** argv)
     const std::string cli = argv[2];
     // The game is found where the load order's own Wine prefix records it.
     qputenv("WINEPREFIX", QByteArray::fromStdString((data / ManyPlugins::WinePrefix()).string()));
+    // As the program itself: its heaps grow as the command line's do.
+    GrowHeapsInLargeSteps();
     QApplication app(argc, argv);
     // As the program itself: the file dialog leaves nothing in the user's settings.
     KeepNoSettings();
