@@ -68,7 +68,10 @@ AutoMergeCounts MergeAllPlugins(MasterSession& session, std::unique_ptr<CLeveled
         ++i;
     }
 
-    master = std::make_unique<CLeveledListArray>(session.Write(std::move(*master), hooks.afterWrite));
+    master = std::make_unique<CLeveledListArray>(session.Write(std::move(*master), [&](const std::string&) {
+        if (hooks.afterWrite)
+            hooks.afterWrite();
+    }));
     return counts;
 }
 

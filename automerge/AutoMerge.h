@@ -28,7 +28,8 @@ struct AutoMergeHooks
     // Before the lists of plugin `index` (in the order given) are taken; `name`
     // as the load order gives it. Its bytes may have been read ahead already.
     std::function<void(int index, const std::string& name)> beforePlugin;
-    // After the master file is written, before it is read back.
+    // After the master file's bytes are written, before they are read back
+    // (while they are flushed to disk; see MasterSession::Write).
     std::function<void()> afterWrite;
     // At the turn of plugin `index`, which cannot be read for `error` (a
     // FileError): true skips it and the run goes on with the next plugin. Without
@@ -57,7 +58,7 @@ struct AutoMergeOptions
 // merges done so far, `pluginLists` the array made for the failing plugin. A
 // skipped plugin merges nothing and leaves `pluginLists` as it was. Once the
 // master file is written, the merged lists pass to its read-back (see
-// MasterSession::Write): should that fail, `master` is left empty.
+// MasterSession::Write): should that fail, `master` keeps them.
 //
 // The master file is locked exclusively for the whole run (see MasterSession::Hold):
 // one changed since the session read it is refused before any plugin is read,

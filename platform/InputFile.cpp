@@ -37,6 +37,11 @@ InputFile::InputFile(const FileLock& lock) : m_fullPath(lock.path())
     m_identity = IdentityOf(m_file);
 }
 
+InputFile::InputFile(const FileHandle& file, const std::string& fullPath)
+    : m_fullPath(fullPath), m_file(Duplicate(file, fullPath)), m_identity(IdentityOf(m_file))
+{
+}
+
 std::size_t InputFile::ReadSome(std::uint8_t* into, std::size_t count, std::uint64_t at) const
 {
     return quenbrook::ReadAt(m_file, into, count, at, m_fullPath);

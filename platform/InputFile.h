@@ -27,6 +27,9 @@ public:
     InputFile(const std::string& path, const FileLock* held);
     // The file that `lock` holds, read under it.
     explicit InputFile(const FileLock& lock);
+    // The file that `file`, a handle of the caller's, is open on, named
+    // `fullPath` in messages; under the caller's lock, if any.
+    InputFile(const FileHandle& file, const std::string& fullPath);
 
     std::uint64_t size() const { return m_identity.size(); }
     const std::string& path() const { return m_fullPath; }

@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <exception>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace quenbrook {
@@ -219,13 +222,17 @@ void SaveFile::Flush()
     m_pending.clear();
 }
 
-void SaveFile::Commit()
+void SaveFile::Commit(const WhileFlushing& whileFlushing)
 {
     Flush();
-    if (m_inPlace)
-        CommitInPlace();
-    else
-        CommitByRename();
+    if (!m_inPlace) {
+        CommitByRename(whileFlushing);
+        return;
+    }
+    // The file's end is set as its bytes are flushed: they are looked at after.
+    CommitInPlace();
+    if (whileFlushing)
+        whileFlushing(m_lock.m_file, m_target);
 }
 
 void SaveFile::CommitInPlace()
@@ -249,12 +256,34 @@ void SaveFile::CommitInPlace()
     m_inPlace.reset();
 }
 
-void SaveFile::CommitByRename()
+void SaveFile::CommitByRename(const WhileFlushing& whileFlushing)
 {
     if (!m_file)
         CreateNewFile({});
-    if (::fsync(Fd(m_file)) != 0)
-        Fail(errno);
+    int flushError = 0;
+    const auto flush = [&] { flushError = ::fsync(Fd(m_file)) == 0 ? 0 : errno; };
+    if (!whileFlushing) {
+        flush();
+    } else {
+        std::exception_ptr failed;
+        {
+            std::jthread flushing;
+            try {
+                flushing = std::jthread(flush);
+            } catch (const std::system_error&) {
+                flush();  // one after the other, then
+            }
+            try {
+                whileFlushing(m_file, m_temp);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+        }
+        if (failed && !flushError)
+            std::rethrow_exception(failed);
+    }
+    if (flushError)
+        Fail(flushError);
     // The new file stays locked through the rename: it becomes the lock on the
     // file replaced, so no other writer comes between this write and what follows.
     FileHandle locked(::fcntl(Fd(m_file), F_DUPFD_CLOEXEC, 0));

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -45,8 +46,16 @@ public:
 
     void Seek(std::uint64_t position);
     void Write(const void* data, std::size_t size);
+    // What may look at the new bytes before they are in place: `file`, opened
+    // on them, is the new file beside the old one (named `path`), or the old
+    // one rewritten in place.
+    using WhileFlushing = std::function<void(const FileHandle& file, const std::string& path)>;
     // Flushes to disk and puts the new bytes in the old file's place.
-    void Commit();
+    // `whileFlushing`, when given, runs on the calling thread once every byte
+    // is handed to the system, while the disk takes them where it can (on this
+    // system, beside a new file's flush); whatever it raises, or a failed
+    // flush, fails the commit.
+    void Commit(const WhileFlushing& whileFlushing = {});
 
     const std::string& path() const { return m_fullPath; }
 
@@ -55,7 +64,7 @@ private:
     void CreateNewFile(std::span<const std::uint8_t> firstBytes);
     void StartInPlace(bool created);
     void CommitInPlace();
-    void CommitByRename();
+    void CommitByRename(const WhileFlushing& whileFlushing);
     [[noreturn]] void Fail(int error);
     [[noreturn]] void Fail(const FileError& error);
     // Raises unless the target is still the file that was locked.

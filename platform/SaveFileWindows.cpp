@@ -238,13 +238,16 @@ void SaveFile::Flush()
     m_pending.clear();
 }
 
-void SaveFile::Commit()
+void SaveFile::Commit(const WhileFlushing& whileFlushing)
 {
     Flush();
     if (m_inPlace)
         CommitInPlace();
     else
-        CommitByRename();
+        CommitByRename({});
+    // Here the new bytes are looked at only once they are in place.
+    if (whileFlushing)
+        whileFlushing(m_lock.m_file, m_target);
 }
 
 void SaveFile::CommitInPlace()
@@ -262,7 +265,7 @@ void SaveFile::CommitInPlace()
     m_lock.m_identity = IdentityOf(m_lock.m_file);
 }
 
-void SaveFile::CommitByRename()
+void SaveFile::CommitByRename(const WhileFlushing&)
 {
     if (!m_file)
         CreateNewFile({});

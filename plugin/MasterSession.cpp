@@ -7,6 +7,8 @@
 #include "plugin/Reader.h"
 #include "plugin/Writer.h"
 
+#include <optional>
+
 namespace quenbrook {
 
 MasterSession::MasterSession(const std::string& path, Locking locking, FileLock::Missing missing)
@@ -47,32 +49,37 @@ MasterSession::Holding MasterSession::Hold()
     return Holding(this);
 }
 
-CLeveledListArray MasterSession::Write(const CLeveledListArray& lists, const std::function<void()>& afterWrite)
+CLeveledListArray MasterSession::Write(const CLeveledListArray& lists, const AfterWrite& afterWrite)
 {
-    return WriteThenRead(lists, afterWrite, [&] {
-        CLeveledListArray written;
-        ReadPluginFile(written, InputFile(*m_lock));
-        return written;
+    std::optional<CLeveledListArray> written;
+    WriteThenRead(lists, afterWrite, [&](InputFile file) {
+        written.emplace();
+        ReadPluginFile(*written, std::move(file));
     });
+    return std::move(*written);
 }
 
-CLeveledListArray MasterSession::Write(CLeveledListArray&& lists, const std::function<void()>& afterWrite)
+CLeveledListArray MasterSession::Write(CLeveledListArray&& lists, const AfterWrite& afterWrite)
 {
-    return WriteThenRead(lists, afterWrite, [&] { return ReadBack(std::move(lists), InputFile(*m_lock)); });
+    std::optional<WrittenFileLists> written;
+    WriteThenRead(lists, afterWrite, [&](InputFile file) { written.emplace(lists, std::move(file)); });
+    return std::move(*written).Take(std::move(lists));
 }
 
-CLeveledListArray MasterSession::WriteThenRead(const CLeveledListArray& lists, const std::function<void()>& afterWrite,
-                                               const std::function<CLeveledListArray()>& readBack)
+void MasterSession::WriteThenRead(const CLeveledListArray& lists, const AfterWrite& afterWrite,
+                                  const std::function<void(InputFile)>& readBack)
 {
     Holding held = Hold();
-    WritePluginFile(*m_lock, lists);
-    if (afterWrite)
-        afterWrite();
-    CLeveledListArray written = readBack();
+    // The file written is read back while the disk takes its bytes: the read
+    // goes to the file, and counts only once the file is in place.
+    WritePluginFile(*m_lock, lists, [&](const FileHandle& file, const std::string& path) {
+        if (afterWrite)
+            afterWrite(path);
+        readBack(InputFile(file, m_lock->path()));
+    });
     // Only now do the caller's lists match the file again: after a failed
     // read-back the next write is refused rather than made from stale lists.
     m_asRead = m_lock->identity();
-    return written;
 }
 
 void MasterSession::Touch()

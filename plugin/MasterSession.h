@@ -10,6 +10,8 @@
 
 namespace quenbrook {
 
+class InputFile;
+
 // The master leveled-list file through one command's, or one window's, work on
 // it: read, replaced by the merged lists, read back, and no update that another
 // program made in between lost.
@@ -43,15 +45,21 @@ public:
     // The master's lists as the file holds them now, which is then the file read.
     CLeveledListArray Read();
 
-    // Replaces the master with `lists` (see WritePluginFile), then reads the file
-    // written back and hands over its lists, which is then the file read.
-    // `afterWrite` runs between the two.
-    CLeveledListArray Write(const CLeveledListArray& lists, const std::function<void()>& afterWrite = {});
+    // Once every byte is written: the file that holds them, by its path (the
+    // new file beside the master, or the master rewritten in place).
+    using AfterWrite = std::function<void(const std::string& written)>;
+
+    // Replaces the master with `lists` (see WritePluginFile), reads the file
+    // written back and hands over its lists, which is then the file read. The
+    // read-back reads the new bytes from the file while they are flushed to
+    // disk, after `afterWrite`; it counts only once they are in the master's
+    // place: should the flush or the replacement fail, that failure is raised.
+    CLeveledListArray Write(const CLeveledListArray& lists, const AfterWrite& afterWrite = {});
     // The same for lists that are used up: those that the file read back holds
     // unchanged come back as they are (see ReadBack), with no second copy of
-    // them made. They stay the caller's until the file is written; a read-back
-    // that fails loses them.
-    CLeveledListArray Write(CLeveledListArray&& lists, const std::function<void()>& afterWrite = {});
+    // them made. They stay the caller's until the file is written and read
+    // back; a read-back that fails leaves them the caller's.
+    CLeveledListArray Write(CLeveledListArray&& lists, const AfterWrite& afterWrite = {});
 
     // Holds the master's lock until the result is gone, refusing at once a
     // master changed since it was read, as Write would. A session that holds
@@ -69,8 +77,8 @@ public:
     void Touch();
 
 private:
-    CLeveledListArray WriteThenRead(const CLeveledListArray& lists, const std::function<void()>& afterWrite,
-                                    const std::function<CLeveledListArray()>& readBack);
+    void WriteThenRead(const CLeveledListArray& lists, const AfterWrite& afterWrite,
+                       const std::function<void(InputFile)>& readBack);
 
     std::string m_path;
     std::optional<FileLock> m_lock;

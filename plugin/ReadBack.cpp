@@ -33,26 +33,41 @@ bool ReadsAs(std::span<const std::uint8_t> data, const CLeveledList& list, std::
 
 } // namespace
 
-CLeveledListArray ReadBack(CLeveledListArray written, InputFile file)
+WrittenFileLists::WrittenFileLists(const CLeveledListArray& written, InputFile file)
+{
+    std::vector<std::uint8_t> record;  // room kept from one record to the next
+    const auto count = static_cast<std::size_t>(written.GetCount());
+    ChunkedReader reader(std::move(file));
+    reader.Read([&](std::span<const std::uint8_t> data, bool creature) {
+        const std::size_t next = m_read.size();
+        const CLeveledList* mine = next < count ? written.GetAt(static_cast<std::int32_t>(next)) : nullptr;
+        if (mine && mine->m_bCreature == (creature ? 1 : 0) && ReadsAs(data, *mine, record))
+            m_read.emplace_back();
+        else if (auto read = ParseListRecord(data, creature))
+            m_read.push_back(std::move(read));
+    });
+}
+
+CLeveledListArray WrittenFileLists::Take(CLeveledListArray written) &&
 {
     std::vector<std::unique_ptr<CLeveledList>> mine = std::move(written).TakeLists();
     CLeveledListArray lists;
-    std::vector<std::uint8_t> record;  // room kept from one record to the next
-    std::size_t next = 0;
-    ChunkedReader reader(std::move(file));
-    reader.Read([&](std::span<const std::uint8_t> data, bool creature) {
-        if (next < mine.size() && mine[next]->m_bCreature == (creature ? 1 : 0) && ReadsAs(data, *mine[next], record)) {
-            for (auto entry : mine[next]->m_entries)
-                entry.m_bAdded = 0;
-            lists.Add(std::move(mine[next]));
-        } else if (auto read = ParseListRecord(data, creature)) {
-            lists.Add(std::move(read));
-        } else {
-            return;
+    for (std::size_t i = 0; i < m_read.size(); ++i) {
+        if (m_read[i]) {
+            lists.Add(std::move(m_read[i]));
+            continue;
         }
-        ++next;
-    });
+        for (auto entry : mine[i]->m_entries)
+            entry.m_bAdded = 0;
+        lists.Add(std::move(mine[i]));
+    }
     return lists;
+}
+
+CLeveledListArray ReadBack(CLeveledListArray written, InputFile file)
+{
+    WrittenFileLists read(written, std::move(file));
+    return std::move(read).Take(std::move(written));
 }
 
 } // namespace quenbrook

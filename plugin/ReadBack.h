@@ -2,6 +2,9 @@
 
 #include "lists/LeveledListArray.h"
 
+#include <memory>
+#include <vector>
+
 namespace quenbrook {
 
 class InputFile;
@@ -14,5 +17,19 @@ class InputFile;
 // list is the one read. Raises FileError when the file cannot
 // be read.
 CLeveledListArray ReadBack(CLeveledListArray written, InputFile file);
+
+// The same in two steps: the file read while `written` stays as it is (and
+// may be read on another thread meanwhile), then the lists handed back.
+class WrittenFileLists
+{
+public:
+    WrittenFileLists(const CLeveledListArray& written, InputFile file);
+    // `written` must be the array read against, unchanged since.
+    CLeveledListArray Take(CLeveledListArray written) &&;
+
+private:
+    // The file's lists in order; null where it is `written`'s own of that place.
+    std::vector<std::unique_ptr<CLeveledList>> m_read;
+};
 
 } // namespace quenbrook

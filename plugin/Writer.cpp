@@ -224,13 +224,13 @@ void CheckStorable(const CLeveledListArray& lists, const std::string& fullPath)
                         WhyNotStorable(*lists.GetAt(static_cast<std::int32_t>(firstFailing.load()))));
 }
 
-void WriteStorable(FileLock& master, const CLeveledListArray& lists)
+void WriteStorable(FileLock& master, const CLeveledListArray& lists, const SaveFile::WhileFlushing& whileFlushing = {})
 {
     SaveFile file(master);
     std::vector<std::uint8_t> header = HeaderRecord(static_cast<std::uint32_t>(lists.GetCount()));
     file.Write(header.data(), header.size());
     WriteLists(lists, file, header.size());
-    file.Commit();
+    file.Commit(whileFlushing);
 }
 
 } // namespace
@@ -242,8 +242,8 @@ void WritePluginFile(const std::string& path, const CLeveledListArray& lists)
     WriteStorable(master, lists);
 }
 
-void WritePluginFile(FileLock& master, const CLeveledListArray& lists)
+void WritePluginFile(FileLock& master, const CLeveledListArray& lists, const SaveFile::WhileFlushing& whileFlushing)
 {
     CheckStorable(lists, master.path());
-    WriteStorable(master, lists);
+    WriteStorable(master, lists, whileFlushing);
 }

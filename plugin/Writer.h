@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lists/LeveledListArray.h"
+#include "platform/SaveFile.h"
 
 #include <cstdint>
 #include <string>
@@ -8,7 +9,6 @@
 
 namespace quenbrook {
 class FileLock;
-class SaveFile;
 }
 
 // Replaces the file at `path` with the header record and one record per list,
@@ -17,8 +17,10 @@ class SaveFile;
 // old file as it was.
 void WritePluginFile(const std::string& path, const CLeveledListArray& lists);
 // As above, for the file that `master`, the caller's lock, holds; the lock
-// passes to the file written (see SaveFile).
-void WritePluginFile(quenbrook::FileLock& master, const CLeveledListArray& lists);
+// passes to the file written (see SaveFile). `whileFlushing` may look at the
+// bytes written while they are flushed (see SaveFile::Commit).
+void WritePluginFile(quenbrook::FileLock& master, const CLeveledListArray& lists,
+                     const quenbrook::SaveFile::WhileFlushing& whileFlushing = {});
 
 // Writes every list's record, the first at `start`, each directly after the previous one.
 void WriteLists(const CLeveledListArray& lists, quenbrook::SaveFile& file, std::uint64_t start);

@@ -590,9 +590,9 @@ TEST(FastPathSamenessTest, ReadBackGivesWhatReadingTheFileGives)
         CLeveledListArray read;
         {
             MasterSession session(path, MasterSession::Locking::Throughout, FileLock::Missing::Allow);
-            read = session.Write(std::move(lists), [&] {
+            read = session.Write(std::move(lists), [&](const std::string& written) {
                 if (flip) {
-                    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+                    std::fstream file(written, std::ios::binary | std::ios::in | std::ios::out);
                     file.seekg(static_cast<std::streamoff>(*flip));
                     const char byte = static_cast<char>(file.get() ^ (1 + gen.Pick(255)));
                     file.seekp(static_cast<std::streamoff>(*flip));
