@@ -572,7 +572,10 @@ TEST(FastPathSamenessTest, ReadBackGivesWhatReadingTheFileGives)
     const std::string path = dir.Path("master.esp");
     int changed = 0;
     for (int round = 0; round < 300; ++round) {
-        CLeveledListArray lists = MergedMaster(gen, gen.Pick(12), round % 10 == 0 ? 300 : 10);
+        // Now and then thousands of lists that a read gives back as they are,
+        // which the read-back looks at in parts side by side.
+        CLeveledListArray lists = round % 25 == 3 ? gen.RandomArray(3000 + gen.Pick(5000), 3)
+                                                  : MergedMaster(gen, gen.Pick(12), round % 10 == 0 ? 300 : 10);
         // A byte of one record: anywhere in it, or its flags or its chance none.
         const std::vector<std::uint8_t> bytes = PlainFile(lists);
         std::vector<std::size_t> starts;
