@@ -4,6 +4,7 @@
 #include "ui/SystemDialogs.h"
 
 #include "ui/win32/DialogWindow.h"
+#include "ui/win32/FolderChoice.h"
 #include "ui/win32/WideText.h"
 
 #include <commdlg.h>
@@ -64,6 +65,8 @@ MessageAnswer ShowMessage(const TemplateDialog* owner, const std::string& text, 
 
 std::optional<ChosenFile> ChooseFile(const TemplateDialog* owner, const FileChoice& choice)
 {
+    if (choice.acceptFolders && choice.kind == FileChoice::Kind::Open)
+        return ChooseFolder(WindowOf(owner), choice.pathMustExist);
     std::wstring path(kPathCapacity, L'\0');
     const std::wstring filter = SystemFilter(choice.filter);
     const std::wstring extension = Widen(choice.defaultExtension);
