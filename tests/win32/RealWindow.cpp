@@ -85,4 +85,12 @@ std::string CopyExample(const TempDir& dir, const std::string& name, const std::
     return to;
 }
 
+std::string CopyExampleGame(const TempDir& dir, const std::string& folder)
+{
+    CopyExample(dir, "game/Morrowind.ini", folder + "\\Morrowind.ini");
+    for (const char* plugin : {"Better Loot.esp", "Wild Creatures.esp"})
+        CopyExample(dir, std::string("game/Data Files/") + plugin, folder + "\\Data Files\\" + plugin);
+    return dir.Path(folder);
+}
+
 } // namespace quenbrook::testing

@@ -61,4 +61,8 @@ CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args);
 // A copy of examples/NAME (a path below it, with "/") in `dir` as `as`; its path.
 std::string CopyExample(const TempDir& dir, const std::string& name, const std::string& as);
 
+// The example game (its Morrowind.ini and the plugins in its Data Files)
+// copied to `folder` of `dir`; the game's full path.
+std::string CopyExampleGame(const TempDir& dir, const std::string& folder);
+
 } // namespace quenbrook::testing
