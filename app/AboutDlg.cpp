@@ -5,6 +5,6 @@
 
 using namespace quenbrook;
 
-CAboutDlg::CAboutDlg(QWidget* parent) : CDialog(LoadDialogTemplate(IDD_ABOUTBOX), parent) {}
+CAboutDlg::CAboutDlg(TemplateDialog* parent) : TemplateDialog(LoadDialogTemplate(IDD_ABOUTBOX), parent) {}
 
 CAboutDlg::~CAboutDlg() = default;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ui/Dialog.h"
+#include "ui/TemplateDialog.h"
 
-class CAboutDlg : public quenbrook::CDialog
+class CAboutDlg : public quenbrook::TemplateDialog
 {
 public:
-    explicit CAboutDlg(QWidget* parent = nullptr);
+    explicit CAboutDlg(quenbrook::TemplateDialog* parent = nullptr);
     ~CAboutDlg() override;
 };

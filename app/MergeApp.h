@@ -4,8 +4,10 @@
 class CMergeApp
 {
 public:
-    // Expects the QApplication to exist. Returns false: the program ends when
-    // the main window has closed, without a message loop of its own.
+    // Starts the window system and the program; returns its exit code.
+    int Run(int argc, char** argv);
+    // Returns false: the program ends when the main window has closed,
+    // without a message loop of its own.
     bool InitInstance();
 };
 

@@ -4,29 +4,24 @@
 #include "lists/LeveledListArray.h"
 #include "platform/CodePage.h"
 #include "plugin/MasterSession.h"
-#include "ui/Dialog.h"
-#include "ui/FileDialog.h"
+#include "ui/FileChoice.h"
 #include "ui/RunMemory.h"
-
-#include <QIcon>
+#include "ui/TemplateDialog.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace quenbrook {
-class SortedListBox;
-}
-
 // The main window: the master leveled-list file in the upper half, the plugin
 // to merge into it in the lower half, and every command between them.
-class CMergeDlg : public quenbrook::CDialog
+class CMergeDlg : public quenbrook::TemplateDialog
 {
 public:
-    explicit CMergeDlg(QWidget* parent = nullptr);
+    explicit CMergeDlg(quenbrook::TemplateDialog* parent = nullptr);
     ~CMergeDlg() override;
 
-    QIcon m_hIcon;
+    // The window's icon: the program's icon resource.
+    int m_hIcon;
     std::string m_strMasterFile;
     std::string m_strMergeFile;
     std::unique_ptr<CLeveledListArray> m_pMasterLists;
@@ -35,8 +30,8 @@ public:
     bool m_bNewMaster = false;
     std::string m_strMasterPath;
     std::string m_strMergePath;
-    quenbrook::SortedListBox* m_listMaster = nullptr;
-    quenbrook::SortedListBox* m_listMerge = nullptr;
+    quenbrook::ListBox m_listMaster;
+    quenbrook::ListBox m_listMerge;
     std::string m_strMasterCount;
     std::string m_strMergeCount;
     // Where "Merge All Loaded Plugins" looks for OpenMW's configuration.
@@ -48,7 +43,7 @@ public:
 
     // Refills one side's list box and count text (the count reaches its static
     // only with the next transfer to the controls).
-    void ShowLists(quenbrook::SortedListBox& list, const CLeveledListArray& lists, std::string& count);
+    void ShowLists(const quenbrook::ListBox& list, const CLeveledListArray& lists, std::string& count);
 
     // The commands, in the order the window connects them.
     void OnBnClickedMerge();
@@ -61,13 +56,10 @@ public:
     void OnBnClickedMergeAll();
 
 protected:
-    void DoDataExchange(quenbrook::DataExchange& dx) override;
+    void DoDataExchange(quenbrook::DataTransfer& dx) override;
     bool OnInitDialog() override;
     // A plugin dropped on either half is chosen for it, as its "Browse" would.
     void OnDropFiles(const std::vector<std::string>& paths, int y) override;
-#ifdef Q_OS_WIN
-    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
-#endif
 
 private:
     // One side's members, as the commands that work on either side see them.
@@ -76,7 +68,7 @@ private:
         std::string& file;
         std::string& path;
         std::unique_ptr<CLeveledListArray>& lists;
-        quenbrook::SortedListBox* listBox;
+        quenbrook::ListBox listBox;
         std::string& count;
     };
     Side MasterSide() { return {m_strMasterFile, m_strMasterPath, m_pMasterLists, m_listMaster, m_strMasterCount}; }
@@ -86,7 +78,7 @@ private:
     // `lastFolder`, and reads the chosen file into the side; false when the
     // dialog was cancelled. With `session`, the file is read as a master, by a
     // new session that it receives.
-    bool Browse(std::string& lastFolder, Side side,
+    bool Browse(const quenbrook::FileChoice& choice, std::string& lastFolder, Side side,
                 std::unique_ptr<quenbrook::MasterSession>* session = nullptr);
     // Reads the file into the side, as Browse does once it is chosen; a file
     // that cannot be read leaves the side as it was.
@@ -96,9 +88,8 @@ private:
     void MasterRead();
     void PluginRead();
     void ConnectMessageMap();
-    void AddAboutCommand();
     void OnAbout();
-    void ShowListDetails(const quenbrook::SortedListBox* list, const CLeveledListArray* lists);
+    void ShowListDetails(const quenbrook::ListBox& list, const CLeveledListArray* lists);
 
     // The master file the window read, created or last wrote, which every
     // command that replaces it writes through: an update by another program

@@ -2,9 +2,7 @@
 
 #include "app/MergeDlg.h"
 #include "lists/ListDetails.h"
-#include "ui/AnsiText.h"
-#include "ui/MessageBox.h"
-#include "ui/SortedListBox.h"
+#include "ui/SystemDialogs.h"
 
 using namespace quenbrook;
 
@@ -12,14 +10,14 @@ void CMergeDlg::OnLbnDblclkMasterLists() { ShowListDetails(m_listMaster, m_pMast
 
 void CMergeDlg::OnLbnDblclkMergeLists() { ShowListDetails(m_listMerge, m_pMergeLists.get()); }
 
-void CMergeDlg::ShowListDetails(const SortedListBox* list, const CLeveledListArray* lists)
+void CMergeDlg::ShowListDetails(const ListBox& list, const CLeveledListArray* lists)
 {
     // By the item's bytes: its shown text is only a decoding of them.
-    const std::string name = list ? list->GetText(list->GetCurSel()) : std::string();
+    const std::string name = list.GetText(list.GetCurSel());
     if (!lists)
         return;
     const CLeveledList* found = lists->FindListByName(name);
     if (!found)
         return;
-    ShowMessageBox(this, DecodeAnsi(ListDetailsText(*found), m_codePage), MessageIcon::Information);
+    ShowMessage(this, Utf8FromCodePage(m_codePage, ListDetailsText(*found)), MessageIcon::Information);
 }

@@ -1,30 +1,56 @@
 // The file choices: "Browse" on either side, "Create New" and "Update".
 
 #include "app/MergeDlg.h"
+#include "platform/ContainingFolder.h"
 #include "platform/FileOps.h"
+#include "platform/Utf8Path.h"
 #include "plugin/Reader.h"
 #include "res/Dialogs.h"
 #include "res/Resource.h"
-#include "ui/CommandHandler.h"
-#include "ui/MessageBox.h"
-#include "ui/SortedListBox.h"
+#include "ui/SystemDialogs.h"
 #include "ui/WaitCursor.h"
-
-#include <filesystem>
 
 using namespace quenbrook;
 
 namespace {
 
-// Qt's dialog has no read-only check box, so the two open dialogs differ in nothing.
-const FileDialogOptions kOpenDialog{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false, false};
-const FileDialogOptions kCreateNewDialog{FileDialogOptions::Kind::Save, "esp", "", false, true, false};
+// The open dialog of either side: the master's hides the read-only check box,
+// the plugin's shows it.
+FileChoice OpenDialog(bool hideReadOnly)
+{
+    FileChoice choice;
+    choice.defaultExtension = "esp";
+    choice.filter = "*.esp|*.esp||";
+    choice.pathMustExist = true;
+    choice.hideReadOnly = hideReadOnly;
+    return choice;
+}
+
+FileChoice CreateNewDialog()
+{
+    FileChoice choice;
+    choice.kind = FileChoice::Kind::Save;
+    choice.defaultExtension = "esp";
+    choice.hideReadOnly = true;
+    choice.overwritePrompt = true;
+    return choice;
+}
+
+// Runs the dialog, which opens in and leaves its folder in `lastFolder`.
+std::optional<ChosenFile> Choose(const TemplateDialog* owner, const FileChoice& choice, std::string& lastFolder)
+{
+    std::optional<ChosenFile> chosen = ChooseFile(owner, choice, lastFolder);
+    if (chosen)
+        lastFolder = FolderOf(chosen->path);
+    return chosen;
+}
 
 } // namespace
 
-bool CMergeDlg::Browse(std::string& lastFolder, Side side, std::unique_ptr<MasterSession>* session)
+bool CMergeDlg::Browse(const FileChoice& choice, std::string& lastFolder, Side side,
+                       std::unique_ptr<MasterSession>* session)
 {
-    const auto chosen = RunFileDialog(this, kOpenDialog, &lastFolder);
+    const auto chosen = Choose(this, choice, lastFolder);
     if (!chosen)
         return false;
     ReadSide(*chosen, side, session);
@@ -47,19 +73,19 @@ void CMergeDlg::ReadSide(const ChosenFile& chosen, Side side, std::unique_ptr<Ma
     side.lists = std::move(lists);
     side.file = chosen.name;
     side.path = chosen.path;
-    ShowLists(*side.listBox, *side.lists, side.count);
+    ShowLists(side.listBox, *side.lists, side.count);
 }
 
 void CMergeDlg::MasterRead()
 {
     m_bNewMaster = false;
     UpdateData(false);
-    GetDlgItem(IDC_MERGE_ALL)->setEnabled(true);
+    GetDlgItem(IDC_MERGE_ALL).Enable(true);
 }
 
 void CMergeDlg::OnBnClickedBrowseMaster()
 {
-    if (Browse(m_runMemory.masterOpenFolder, MasterSide(), &m_pMasterSession))
+    if (Browse(OpenDialog(true), m_runMemory.masterOpenFolder, MasterSide(), &m_pMasterSession))
         MasterRead();
 }
 
@@ -67,31 +93,29 @@ void CMergeDlg::PluginRead() { UpdateData(false); }
 
 void CMergeDlg::OnBnClickedBrowseMerge()
 {
-    if (Browse(m_runMemory.mergeOpenFolder, MergeSide()))
+    if (Browse(OpenDialog(false), m_runMemory.mergeOpenFolder, MergeSide()))
         PluginRead();
 }
 
 void CMergeDlg::OnDropFiles(const std::vector<std::string>& paths, int y)
 {
-    RunCommand(this, [&] {
-        if (paths.size() != 1) {
-            ShowMessageBox(this, QStringLiteral("Please drop one plugin file at a time."), MessageIcon::Exclamation);
-            return;
-        }
-        const ChosenFile chosen{std::filesystem::path(paths.front()).filename().string(), paths.front()};
-        if (y < kMergeDialogHalvesMeet) {
-            ReadSide(chosen, MasterSide(), &m_pMasterSession);
-            MasterRead();
-        } else {
-            ReadSide(chosen, MergeSide());
-            PluginRead();
-        }
-    });
+    if (paths.size() != 1) {
+        ShowMessage(this, "Please drop one plugin file at a time.", MessageIcon::Exclamation);
+        return;
+    }
+    const ChosenFile chosen{Utf8FromPath(PathFromUtf8(paths.front()).filename()), paths.front()};
+    if (y < kMergeDialogHalvesMeet) {
+        ReadSide(chosen, MasterSide(), &m_pMasterSession);
+        MasterRead();
+    } else {
+        ReadSide(chosen, MergeSide());
+        PluginRead();
+    }
 }
 
 void CMergeDlg::OnBnClickedCreateNew()
 {
-    const auto chosen = RunFileDialog(this, kCreateNewDialog, &m_runMemory.createNewFolder);
+    const auto chosen = Choose(this, CreateNewDialog(), m_runMemory.createNewFolder);
     if (!chosen)
         return;
     // Made first, so that a file that cannot be made leaves the master side as it was.
@@ -100,10 +124,10 @@ void CMergeDlg::OnBnClickedCreateNew()
     m_pMasterLists = std::make_unique<CLeveledListArray>();
     m_strMasterFile = chosen->name;
     m_strMasterPath = chosen->path;
-    m_listMaster->ResetContent();
-    m_listMaster->AddString("Empty master list");
+    m_listMaster.ResetContent();
+    m_listMaster.AddString("Empty master list");
     m_strMasterCount = "0 Leveled Lists";
-    GetDlgItem(IDC_MERGE_ALL)->setEnabled(true);
+    GetDlgItem(IDC_MERGE_ALL).Enable(true);
     UpdateData(false);
     m_bNewMaster = true;
 }

@@ -1,8 +1,7 @@
 // "Merge!": the chosen plugin's lists into the master file.
 
 #include "app/MergeDlg.h"
-#include "ui/AnsiText.h"
-#include "ui/MessageBox.h"
+#include "ui/SystemDialogs.h"
 #include "ui/WaitCursor.h"
 
 using namespace quenbrook;
@@ -27,15 +26,16 @@ void CMergeDlg::OnBnClickedMerge()
         }
         const CLeveledListArray& toWrite = m_bNewMaster ? *m_pMergeLists : result;
         m_pMasterLists = std::make_unique<CLeveledListArray>(m_pMasterSession->Write(toWrite));
-        ShowLists(*m_listMaster, *m_pMasterLists, m_strMasterCount);
+        ShowLists(m_listMaster, *m_pMasterLists, m_strMasterCount);
     }
     if (m_bNewMaster) {
         merged = 0;
         added = m_pMasterLists->GetCount();
     }
-    ShowMessageBox(this,
-                   QString::asprintf("Merge successful!\n\n%d Lists Merged\n%d Lists Added", merged, added),
-                   MessageIcon::Information);
+    ShowMessage(this,
+                "Merge successful!\n\n" + std::to_string(merged) + " Lists Merged\n" + std::to_string(added) +
+                    " Lists Added",
+                MessageIcon::Information);
     m_bNewMaster = false;
     UpdateData(false);
 }

@@ -4,7 +4,8 @@
 #include "automerge/AutoMerge.h"
 #include "automerge/dialogs/AutoMergeDlg.h"
 #include "automerge/dialogs/ProgressDlg.h"
-#include "ui/MessageBox.h"
+#include "res/Resource.h"
+#include "ui/SystemDialogs.h"
 #include "ui/WaitCursor.h"
 
 using namespace quenbrook;
@@ -12,15 +13,14 @@ using namespace quenbrook;
 void CMergeDlg::OnBnClickedMergeAll()
 {
     if (m_strMasterFile.empty()) {
-        ShowMessageBox(this,
-                       QStringLiteral("Please select a master leveled list file before attempting the automatic merge."),
-                       MessageIcon::Exclamation);
+        ShowMessage(this, "Please select a master leveled list file before attempting the automatic merge.",
+                    MessageIcon::Exclamation);
         return;
     }
     UpdateData(true);
     CAutoMergeDlg dlgAutoMerge(m_runMemory, this);
     dlgAutoMerge.m_openMwPlaces = m_openMwPlaces;
-    if (dlgAutoMerge.DoModal() != QDialog::Accepted)
+    if (dlgAutoMerge.DoModal() != IDOK)
         return;
     const quenbrook::LoadOrderPlugins plugins = dlgAutoMerge.Plugins();
     // The lists' names and ids are in the load order's code page.
@@ -36,15 +36,15 @@ void CMergeDlg::OnBnClickedMergeAll()
         dlgProgress.Create();
         // Modal while it is shown, so that no click and no close request reaches
         // the main window during the run; it has nothing to press itself.
-        dlgProgress.setWindowModality(Qt::ApplicationModal);
-        dlgProgress.show();
+        dlgProgress.BlockOtherWindows();
+        dlgProgress.Show();
         dlgProgress.SetRange(static_cast<int>(plugins.size()));
 
         AutoMergeOptions options;
         options.hooks.beforePlugin = [&dlgProgress](int index, const std::string& name) {
             dlgProgress.ShowPlugin(index, name);
         };
-        options.hooks.afterWrite = [&dlgProgress] { dlgProgress.hide(); };
+        options.hooks.afterWrite = [&dlgProgress] { dlgProgress.Hide(); };
 
         // The merge works on a copy: the master lists stay what the master file
         // held until the written file has been read back whole.
@@ -54,12 +54,12 @@ void CMergeDlg::OnBnClickedMergeAll()
         std::unique_ptr<CLeveledListArray> lastPlugin;
         counts = MergeAllPlugins(*m_pMasterSession, master, plugins, lastPlugin, options);
         m_pMasterLists = std::move(master);
-        ShowLists(*m_listMaster, *m_pMasterLists, m_strMasterCount);
+        ShowLists(m_listMaster, *m_pMasterLists, m_strMasterCount);
     }
-    ShowMessageBox(this,
-                   QString::asprintf("Merge successful!\n\n%d Plugins Checked\n%d Lists Added", counts.pluginsChecked,
-                                     counts.listsAdded),
-                   MessageIcon::Information);
+    ShowMessage(this,
+                "Merge successful!\n\n" + std::to_string(counts.pluginsChecked) + " Plugins Checked\n" +
+                    std::to_string(counts.listsAdded) + " Lists Added",
+                MessageIcon::Information);
     m_bNewMaster = false;
     UpdateData(false);
 }

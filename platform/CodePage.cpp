@@ -59,4 +59,13 @@ char16_t ToUnicode(CodePage codePage, unsigned char byte)
     return Windows1252ToUnicode(byte);
 }
 
+std::string Utf8FromCodePage(CodePage codePage, std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char ch : bytes)
+        AppendUtf8(out, ToUnicode(codePage, static_cast<unsigned char>(ch)));
+    return out;
+}
+
 } // namespace quenbrook

@@ -37,6 +37,8 @@ public:
     void MakeDefault() const;
     // Resizes the control to `width` dialog units, keeping its place and height.
     void SetWidth(int width) const;
+    // Shown while the mouse rests on the control; empty text shows none.
+    void SetToolTip(const std::string& text) const;
 
 protected:
     const TemplateDialog* m_dialog = nullptr;

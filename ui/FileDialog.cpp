@@ -14,7 +14,7 @@ namespace {
 class FileDialog : public QFileDialog
 {
 public:
-    FileDialog(QWidget* parent, const FileDialogOptions& options)
+    FileDialog(QWidget* parent, const FileChoice& options)
         : QFileDialog(parent), m_pathMustExist(options.pathMustExist), m_acceptFolders(options.acceptFolders)
     {
     }
@@ -58,33 +58,30 @@ QStringList NameFilters(const QString& filter)
     return filters;
 }
 
-std::optional<ChosenFile> RunFileDialog(QWidget* parent, const FileDialogOptions& options, std::string* lastFolder)
+std::optional<ChosenFile> RunFileDialog(QWidget* parent, const FileChoice& choice, const std::string& folder)
 {
-    FileDialog dialog(parent, options);
+    // Qt's dialog has no read-only check box: hideReadOnly changes nothing.
+    FileDialog dialog(parent, choice);
     // Qt's own dialog on every platform, the same for users and tests.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    const bool save = options.kind == FileDialogOptions::Kind::Save;
+    const bool save = choice.kind == FileChoice::Kind::Save;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // The name of a file that does not exist yet is accepted on opening too.
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.overwritePrompt);
-    dialog.setDefaultSuffix(options.defaultExtension);
-    const QStringList filters = NameFilters(options.filter);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !choice.overwritePrompt);
+    dialog.setDefaultSuffix(FromFileName(choice.defaultExtension));
+    const QStringList filters = NameFilters(FromFileName(choice.filter));
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
-    if (lastFolder) {
-        // Else the working folder, not the folder another dialog was left in.
-        const QString folder = FromFileName(*lastFolder);
-        dialog.setDirectory(!folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::currentPath());
-    }
+    // Else the working folder, not the folder another dialog was left in.
+    const QString start = FromFileName(folder);
+    dialog.setDirectory(!start.isEmpty() && QFileInfo(start).isDir() ? start : QDir::currentPath());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty())
         return std::nullopt;
     const QFileInfo chosen(files.first());
-    if (lastFolder)
-        *lastFolder = ToFileName(chosen.absolutePath());
     return ChosenFile{ToFileName(chosen.fileName()), ToFileName(chosen.absoluteFilePath())};
 }
 

@@ -17,8 +17,10 @@ MessageAnswer ShowMessage(const TemplateDialog* owner, const std::string& text, 
                           MessageButtons buttons = MessageButtons::Ok);
 
 // The system's open or save dialog, modal over `owner`; nothing when the user
-// cancels it.
-std::optional<ChosenFile> ChooseFile(const TemplateDialog* owner, const FileChoice& choice);
+// cancels it. It opens in `folder` when there is one of that name; else in the
+// working folder, or where the system's dialog itself would open.
+std::optional<ChosenFile> ChooseFile(const TemplateDialog* owner, const FileChoice& choice,
+                                     const std::string& folder = {});
 
 // Runs one command of a window. An error raised inside it ends the command and
 // is shown in a stop box over `owner`, after the command's wait cursor is gone.

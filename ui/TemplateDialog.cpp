@@ -24,6 +24,12 @@ void DataTransfer::AnsiText(int id, std::string& value, CodePage codePage)
         control.SetAnsiText(value, codePage);
 }
 
+void DataTransfer::ToolTip(int id, const std::string& text)
+{
+    if (!m_bSaveAndValidate)
+        m_dialog.GetDlgItem(id).SetToolTip(text);
+}
+
 void DataTransfer::Control(int id, ListBox& member) { member = m_dialog.GetListBox(id); }
 
 void DataTransfer::Control(int id, ProgressBar& member) { member = m_dialog.GetProgressBar(id); }
@@ -49,6 +55,13 @@ void TemplateDialog::OnOK()
 }
 
 void TemplateDialog::OnCancel() { EndDialog(kIdCancel); }
+
+void TemplateDialog::OnDropFiles(const std::vector<std::string>&, int) {}
+
+void TemplateDialog::DispatchDrop(const std::vector<std::string>& paths, int y)
+{
+    RunCommand(this, [&] { OnDropFiles(paths, y); });
+}
 
 void TemplateDialog::Route(int id, Notification what, std::function<void()> handler)
 {

@@ -24,6 +24,8 @@ public:
     // The 8-bit text of a static, shown decoded in `codePage`. The user cannot
     // change a static, so reading it back leaves `value` as it is.
     void AnsiText(int id, std::string& value, CodePage codePage = CodePage::Windows1252);
+    // `text` as the tool tip of control `id`: shown only.
+    void ToolTip(int id, const std::string& text);
     // Binds `member` to control `id`.
     void Control(int id, ListBox& member);
     void Control(int id, ProgressBar& member);
@@ -60,6 +62,10 @@ public:
     void Show();
     void Hide();
     bool IsVisible() const;
+    // While the modeless dialog is shown, the program's other windows take no
+    // input, as under a modal one; for a dialog a command shows while it works.
+    // Called before Show.
+    void BlockOtherWindows();
     // Ends a modal dialog with `result`; hides a modeless one.
     void EndDialog(int result);
     // Draws what changed now, inside a command that does not return to the
@@ -84,10 +90,14 @@ public:
     void AddSystemMenuCommand(int command, const std::string& text, std::function<void()> handler);
     // The window's large and small icon, resource `resource` of the program.
     void SetIcon(int resource);
+    // Lets the user drop files from a file manager on the dialog: OnDropFiles
+    // receives them.
+    void AcceptDroppedFiles();
 
     const DialogTemplate& Template() const { return m_template; }
     TemplateDialog* Parent() const { return m_parent; }
-    // Null until the dialog has a window: DoModal or Create.
+    // Null until the dialog has a window: DoModal or Create on Windows; on
+    // Qt the window is made with the dialog.
     Window* NativeWindow() const { return m_window.get(); }
 
     // Called by the back end.
@@ -97,8 +107,12 @@ public:
     virtual bool OnInitDialog();
     virtual void OnOK();
     virtual void OnCancel();
+    // Files dropped on the dialog, by their full paths, at `y` dialog units
+    // from the top of its client area. Nothing by default.
+    virtual void OnDropFiles(const std::vector<std::string>& paths, int y);
     void Dispatch(int id, Notification what);
     void DispatchSystemCommand(int command);
+    void DispatchDrop(const std::vector<std::string>& paths, int y);
 
 private:
     struct Handler
@@ -119,6 +133,8 @@ private:
     std::vector<Handler> m_messageMap;
     std::vector<MenuCommand> m_menuCommands;
     int m_icon = 0;
+    bool m_acceptDrops = false;
+    bool m_blockOthers = false;
     std::unique_ptr<Window> m_window;
 };
 

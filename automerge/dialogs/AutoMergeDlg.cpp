@@ -4,76 +4,101 @@
 #include "automerge/PluginPath.h"
 #include "gamesearch/FindGame.h"
 #include "gamesearch/FolderLookup.h"
+#include "platform/ContainingFolder.h"
+#include "platform/Utf8Path.h"
 #include "res/Dialogs.h"
 #include "res/Resource.h"
-#include "ui/AnsiText.h"
-#include "ui/CommandHandler.h"
-#include "ui/FileDialog.h"
-#include "ui/MessageBox.h"
-#include "ui/SortedListBox.h"
+#include "ui/SystemDialogs.h"
 
-#include <QFileInfo>
-#include <QGroupBox>
-#include <QLineEdit>
-#include <QPushButton>
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string_view>
 
 using namespace quenbrook;
 
 namespace {
 
-const FileDialogOptions kGameDialog{FileDialogOptions::Kind::Open, "",
-                                    "Morrowind.ini or openmw.cfg|*.ini;*.cfg|All files|*||", true, false, true};
-
-bool EndsWithNoCase(const std::string& name, const char* ending)
+// The game's folder, its Morrowind.ini or an openmw.cfg.
+FileChoice GameDialog()
 {
-    return QString::fromStdString(name).endsWith(QLatin1String(ending), Qt::CaseInsensitive);
+    FileChoice choice;
+    choice.filter = "Morrowind.ini or openmw.cfg|*.ini;*.cfg|All files|*||";
+    choice.pathMustExist = true;
+    choice.acceptFolders = true;
+    return choice;
+}
+
+bool EndsWithNoCase(std::string_view name, std::string_view ending)
+{
+    return name.size() >= ending.size() &&
+           std::equal(ending.begin(), ending.end(), name.end() - static_cast<std::ptrdiff_t>(ending.size()),
+                      [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) ==
+                                 std::tolower(static_cast<unsigned char>(b));
+                      });
+}
+
+bool IsFolder(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(PathFromUtf8(path), error);
+}
+
+bool IsFile(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(PathFromUtf8(path), error);
+}
+
+// The width of control `id` in the dialog's template, in dialog units.
+int TemplateWidth(const DialogTemplate& dialog, int id)
+{
+    for (const ControlTemplate& c : dialog.controls)
+        if (c.id == id)
+            return c.cx;
+    return 0;
 }
 
 } // namespace
 
-CAutoMergeDlg::CAutoMergeDlg(RunMemory& memory, QWidget* parent)
-    : CDialog(LoadDialogTemplate(IDD_AUTOMERGE_DIALOG), parent), m_openMwPlaces(UsualOpenMwInstallations()),
+CAutoMergeDlg::CAutoMergeDlg(RunMemory& memory, TemplateDialog* parent)
+    : TemplateDialog(LoadDialogTemplate(IDD_AUTOMERGE_DIALOG), parent), m_openMwPlaces(UsualOpenMwInstallations()),
       m_memory(memory)
 {
     // "Merge All Plugins!" is not the OK button, but confirms as OK would.
-    if (auto* confirm = qobject_cast<QPushButton*>(GetDlgItem(IDC_MERGE_ALL)))
-        connect(confirm, &QPushButton::clicked, this, [this] { OnOK(); });
-    if (auto* other = qobject_cast<QPushButton*>(GetDlgItem(IDC_OTHER_LOAD_ORDER)))
-        connect(other, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { OnBnClickedOtherLoadOrder(); }); });
+    Route(IDC_MERGE_ALL, Notification::Clicked, [this] { OnOK(); });
+    Route(IDC_OTHER_LOAD_ORDER, Notification::Clicked, [this] { OnBnClickedOtherLoadOrder(); });
 }
 
 CAutoMergeDlg::~CAutoMergeDlg() = default;
 
-void CAutoMergeDlg::DoDataExchange(DataExchange& dx)
+void CAutoMergeDlg::DoDataExchange(DataTransfer& dx)
 {
-    CDialog::DoDataExchange(dx);
+    TemplateDialog::DoDataExchange(dx);
     dx.Control(IDC_PLUGIN_LIST, m_listPlugins);
     dx.Text(IDC_LOAD_ORDER_FILE, m_strLoadOrderFile);
 }
 
-QWidget* CAutoMergeDlg::Owner()
-{
-    // The dialog is not on screen yet: what it has to say stands over its owner.
-    return parentWidget() ? parentWidget() : this;
-}
+const TemplateDialog* CAutoMergeDlg::Owner() const { return Parent() ? Parent() : this; }
 
 bool CAutoMergeDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    TemplateDialog::OnInitDialog();
     Discover();
     const bool both = m_morrowind && m_openMw;
     if (both)
-        Show(m_memory.loadOrder.value_or(LoadOrderKind::OpenMw));
+        ShowLoadOrder(m_memory.loadOrder.value_or(LoadOrderKind::OpenMw));
     else if (m_openMw)
-        Show(LoadOrderKind::OpenMw);
+        ShowLoadOrder(LoadOrderKind::OpenMw);
     else if (m_morrowind)
-        Show(LoadOrderKind::Morrowind);
+        ShowLoadOrder(LoadOrderKind::Morrowind);
     else
-        SetDlgItemText(IDC_PLUGIN_COUNT, QStringLiteral("0 plugins currently used"));
+        SetDlgItemText(IDC_PLUGIN_COUNT, "0 plugins currently used");
     if (!both) {
         // Without a choice to make, the file's line takes the whole width.
-        GetDlgItem(IDC_OTHER_LOAD_ORDER)->hide();
-        GetDlgItem(IDC_LOAD_ORDER_FILE)->setFixedWidth(GetDlgItem(IDC_PLUGIN_COUNT)->width());
+        GetDlgItem(IDC_OTHER_LOAD_ORDER).Show(false);
+        GetDlgItem(IDC_LOAD_ORDER_FILE).SetWidth(TemplateWidth(Template(), IDC_PLUGIN_COUNT));
     }
     return true;
 }
@@ -97,9 +122,8 @@ bool CAutoMergeDlg::UseChosenBefore()
     const std::string before = m_memory.chosenGame;
     if (before.empty())
         return false;
-    const QFileInfo chosen(FromFileName(before));
-    const bool there = chosen.isDir() ? FindInFolder(before, "Morrowind.ini") || FindInFolder(before, "openmw.cfg")
-                                      : chosen.isFile();
+    const bool there = IsFolder(before) ? FindInFolder(before, "Morrowind.ini") || FindInFolder(before, "openmw.cfg")
+                                        : IsFile(before);
     if (!there) {
         m_memory.chosenGame.clear();
         return false;
@@ -110,21 +134,21 @@ bool CAutoMergeDlg::UseChosenBefore()
 
 void CAutoMergeDlg::ChooseByHand(const GameSearch& game, const OpenMwSearch& openMw)
 {
-    ShowMessageBox(Owner(),
-                   FromFileName(game.Describe() + "\n\n" + openMw.Describe()) +
-                       QStringLiteral("\n\nChoose the game's folder, its Morrowind.ini file, or an openmw.cfg, "
-                                      "in the next window."),
-                   MessageIcon::Exclamation);
-    const std::optional<ChosenFile> chosen = RunFileDialog(Owner(), kGameDialog, &m_memory.gameFolder);
+    ShowMessage(Owner(),
+                game.Describe() + "\n\n" + openMw.Describe() +
+                    "\n\nChoose the game's folder, its Morrowind.ini file, or an openmw.cfg, in the next window.",
+                MessageIcon::Exclamation);
+    const std::optional<ChosenFile> chosen = ChooseFile(Owner(), GameDialog(), m_memory.gameFolder);
     if (!chosen)
         return;
+    m_memory.gameFolder = FolderOf(chosen->path);
     m_chosenByHand = chosen->path;
     UseChosen(chosen->path);
 }
 
 void CAutoMergeDlg::UseChosen(const std::string& path)
 {
-    const bool folder = QFileInfo(FromFileName(path)).isDir();
+    const bool folder = IsFolder(path);
     // A folder with an openmw.cfg and no Morrowind.ini is OpenMW's.
     const bool openMwFolder = folder && !FindInFolder(path, "Morrowind.ini") && FindInFolder(path, "openmw.cfg");
     if (openMwFolder || (!folder && EndsWithNoCase(path, ".cfg"))) {
@@ -141,45 +165,45 @@ void CAutoMergeDlg::UseMorrowind(const GameFiles& files)
     RunCommand(Owner(), [&] { m_morrowindNames = ReadLoadedPlugins(files.iniPath); });
 }
 
-void CAutoMergeDlg::Show(LoadOrderKind kind)
+void CAutoMergeDlg::ShowLoadOrder(LoadOrderKind kind)
 {
     m_shown = kind;
-    m_listPlugins->ResetContent();
-    auto* other = qobject_cast<QPushButton*>(GetDlgItem(IDC_OTHER_LOAD_ORDER));
+    m_listPlugins.ResetContent();
+    const Control other = GetDlgItem(IDC_OTHER_LOAD_ORDER);
     if (kind == LoadOrderKind::Morrowind) {
         m_strIniPath = m_morrowind->iniPath;
         m_strDataFolder = m_morrowind->dataFolder;
         m_strLoadOrderFile = m_strIniPath;
         m_arrPluginNames = m_morrowindNames;
-        m_listPlugins->AddStrings(m_arrPluginNames);
-        other->setText(QStringLiteral("Use openmw.cfg"));
+        m_listPlugins.AddStrings(m_arrPluginNames);
+        other.SetText("Use openmw.cfg");
     } else {
         m_strIniPath.clear();
         m_strDataFolder.clear();
         m_strLoadOrderFile = m_openMw->UserConfigFile();
         m_arrPluginNames.clear();
         for (const LoadOrderPlugin& plugin : m_openMw->Plugins()) {
-            m_listPlugins->AddString(plugin.name, FromFileName(plugin.name));
+            // OpenMW's names are spelled as file names are, not in a code page.
+            m_listPlugins.AddString(plugin.name, plugin.name);
             m_arrPluginNames.push_back(plugin.name);
         }
-        other->setText(QStringLiteral("Use Morrowind.ini"));
+        other.SetText("Use Morrowind.ini");
         if (!m_openMw->warnings.empty() && !m_openMwWarned) {
             m_openMwWarned = true;
             std::string text = "OpenMW passes over these lines of its configuration:";
             for (const std::string& warning : m_openMw->warnings)
                 text += "\n" + warning;
-            ShowMessageBox(Owner(), FromFileName(text), MessageIcon::Exclamation);
+            ShowMessage(Owner(), text, MessageIcon::Exclamation);
         }
     }
-    SetDlgItemText(IDC_PLUGIN_COUNT,
-                   QString::asprintf("%d plugins currently used", static_cast<int>(m_arrPluginNames.size())));
+    SetDlgItemText(IDC_PLUGIN_COUNT, std::to_string(m_arrPluginNames.size()) + " plugins currently used");
     UpdateData(false);
 }
 
 void CAutoMergeDlg::OnBnClickedOtherLoadOrder()
 {
     if (m_morrowind && m_openMw && m_shown)
-        Show(*m_shown == LoadOrderKind::Morrowind ? LoadOrderKind::OpenMw : LoadOrderKind::Morrowind);
+        ShowLoadOrder(*m_shown == LoadOrderKind::Morrowind ? LoadOrderKind::OpenMw : LoadOrderKind::Morrowind);
 }
 
 void CAutoMergeDlg::OnOK()
@@ -188,7 +212,7 @@ void CAutoMergeDlg::OnOK()
         m_memory.loadOrder = *m_shown;
     if (!m_chosenByHand.empty() && m_shown)
         m_memory.chosenGame = m_chosenByHand;
-    CDialog::OnOK();
+    TemplateDialog::OnOK();
 }
 
 LoadOrderPlugins CAutoMergeDlg::Plugins() const

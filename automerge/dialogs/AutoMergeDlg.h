@@ -2,15 +2,14 @@
 
 #include "gamesearch/GameFiles.h"
 #include "gamesearch/OpenMwLoadOrder.h"
-#include "ui/Dialog.h"
 #include "ui/RunMemory.h"
+#include "ui/TemplateDialog.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace quenbrook {
-class SortedListBox;
 struct GameSearch;
 }
 
@@ -20,15 +19,15 @@ struct GameSearch;
 // disk changes here; the caller reads the members after the dialog has closed.
 // What the user chose here is kept in the window's `memory`, for the next
 // "Merge All Loaded Plugins" until the window closes.
-class CAutoMergeDlg : public quenbrook::CDialog
+class CAutoMergeDlg : public quenbrook::TemplateDialog
 {
 public:
-    explicit CAutoMergeDlg(quenbrook::RunMemory& memory, QWidget* parent = nullptr);
+    explicit CAutoMergeDlg(quenbrook::RunMemory& memory, quenbrook::TemplateDialog* parent = nullptr);
     ~CAutoMergeDlg() override;
 
     // The game's INI file while its load order is shown; empty otherwise.
     std::string m_strIniPath;
-    quenbrook::SortedListBox* m_listPlugins = nullptr;
+    quenbrook::ListBox m_listPlugins;
     // In the load order's order, duplicates kept, bytes as its file holds them.
     std::vector<std::string> m_arrPluginNames;
     // The game's plugin folder, found beside the INI file whatever its case.
@@ -46,7 +45,7 @@ public:
     bool NamesAreFileNames() const { return m_shown == quenbrook::LoadOrderKind::OpenMw; }
 
 protected:
-    void DoDataExchange(quenbrook::DataExchange& dx) override;
+    void DoDataExchange(quenbrook::DataTransfer& dx) override;
     bool OnInitDialog() override;
     void OnOK() override;
 
@@ -61,9 +60,10 @@ private:
     // there; false without one.
     bool UseChosenBefore();
     void UseMorrowind(const quenbrook::GameFiles& files);
-    void Show(quenbrook::LoadOrderKind kind);
+    void ShowLoadOrder(quenbrook::LoadOrderKind kind);
     void OnBnClickedOtherLoadOrder();
-    QWidget* Owner();
+    // Where what the dialog has to say stands before it is on screen: over its owner.
+    const quenbrook::TemplateDialog* Owner() const;
 
     std::optional<quenbrook::GameFiles> m_morrowind;
     std::vector<std::string> m_morrowindNames;

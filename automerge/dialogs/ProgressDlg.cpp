@@ -3,19 +3,15 @@
 #include "res/Dialogs.h"
 #include "res/Resource.h"
 
-#include <QCloseEvent>
-#include <QCoreApplication>
-#include <QProgressBar>
-
 using namespace quenbrook;
 
-CProgressDlg::CProgressDlg(QWidget* parent) : CDialog(LoadDialogTemplate(IDD_PROGRESS_DIALOG), parent) {}
+CProgressDlg::CProgressDlg(TemplateDialog* parent) : TemplateDialog(LoadDialogTemplate(IDD_PROGRESS_DIALOG), parent) {}
 
 CProgressDlg::~CProgressDlg() = default;
 
-void CProgressDlg::DoDataExchange(DataExchange& dx)
+void CProgressDlg::DoDataExchange(DataTransfer& dx)
 {
-    CDialog::DoDataExchange(dx);
+    TemplateDialog::DoDataExchange(dx);
     dx.Control(IDC_PROGRESS, m_progressBar);
     if (m_bFileNames)
         dx.Text(IDC_PROGRESS_TEXT, m_strProgressText);
@@ -25,21 +21,21 @@ void CProgressDlg::DoDataExchange(DataExchange& dx)
 
 void CProgressDlg::SetRange(int plugins)
 {
-    m_progressBar->setRange(0, plugins);
-    m_progressBar->setValue(0);
+    m_progressBar.SetRange(0, plugins);
+    m_progressBar.SetPos(0);
 }
 
 void CProgressDlg::ShowPlugin(int index, const std::string& name)
 {
     // Timed from before the repaint, so that a slow repaint counts towards the next one.
-    if (m_shown.isValid() && m_shown.elapsed() < kRepaintInterval)
+    const auto now = std::chrono::steady_clock::now();
+    if (m_shown && now - *m_shown < std::chrono::milliseconds(kRepaintInterval))
         return;
-    m_shown.start();
+    m_shown = now;
     m_strProgressText = "Merging..." + name;
     UpdateData(false);
-    m_progressBar->setValue(index);
-    // The modal boxes that follow the run block the clicks and keys held back here.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_progressBar.SetPos(index);
+    RepaintNow();
 }
 
-void CProgressDlg::closeEvent(QCloseEvent* event) { event->ignore(); }
+void CProgressDlg::OnCancel() {}

@@ -1,22 +1,20 @@
 #pragma once
 
-#include "ui/Dialog.h"
+#include "ui/TemplateDialog.h"
 
-#include <QElapsedTimer>
-
+#include <chrono>
+#include <optional>
 #include <string>
-
-class QProgressBar;
 
 // "Progress": which plugin the automatic merge is reading. Modeless, with no
 // buttons and no close box; its owner shows, updates and hides it.
-class CProgressDlg : public quenbrook::CDialog
+class CProgressDlg : public quenbrook::TemplateDialog
 {
 public:
-    explicit CProgressDlg(QWidget* parent = nullptr);
+    explicit CProgressDlg(quenbrook::TemplateDialog* parent = nullptr);
     ~CProgressDlg() override;
 
-    QProgressBar* m_progressBar = nullptr;
+    quenbrook::ProgressBar m_progressBar;
     // 8-bit text, shown decoded as Windows-1252 like the plugin names it holds;
     // with m_bFileNames, text spelled as file names are (OpenMW's plugin names).
     std::string m_strProgressText;
@@ -33,10 +31,11 @@ public:
     static constexpr int kRepaintInterval = 20;  // milliseconds
 
 protected:
-    void DoDataExchange(quenbrook::DataExchange& dx) override;
-    // A run cannot be interrupted, whatever the window manager offers.
-    void closeEvent(QCloseEvent* event) override;
+    void DoDataExchange(quenbrook::DataTransfer& dx) override;
+    // A run cannot be interrupted, whatever the window manager offers: Escape
+    // and a request to close do nothing.
+    void OnCancel() override;
 
 private:
-    QElapsedTimer m_shown;
+    std::optional<std::chrono::steady_clock::time_point> m_shown;
 };

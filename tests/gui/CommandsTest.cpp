@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(side.shown(w), (SideShown{"some.esp", {"Alpha", "alpha", "beta", "zeta"}, "4 Leveled Lists"}));
         QCOMPARE(w.dlg.*side.path, path);
         // The name is shown; the full path is its tooltip.
-        QCOMPARE(w.dlg.findChild<QWidget*>(QLatin1String(side.fileName))->toolTip(), Q(path));
+        QCOMPARE(w.win.findChild<QWidget*>(QLatin1String(side.fileName))->toolTip(), Q(path));
         QCOMPARE((w.dlg.*side.lists)->GetCount(), 4);
         // Only the master side enables the automatic merge.
         QCOMPARE(w.Button("IDC_MERGE_ALL")->isEnabled(), master);
@@ -317,15 +317,15 @@ private slots:
         const QByteArray id = control.toLatin1();
         QPoint at = w.CentreOf(id.constData());
         if (leftOf > 0) {
-            const QWidget* c = w.dlg.findChild<QWidget*>(control);
-            at.setX(c->mapTo(&w.dlg, QPoint(0, 0)).x() - leftOf);
-            QVERIFY(qobject_cast<QGroupBox*>(w.dlg.childAt(at)));
+            const QWidget* c = w.win.findChild<QWidget*>(control);
+            at.setX(c->mapTo(&w.win, QPoint(0, 0)).x() - leftOf);
+            QVERIFY(qobject_cast<QGroupBox*>(w.win.childAt(at)));
         }
         ModalScript none;
         QCOMPARE(w.Drop({Q(path)}, at, none), QStringList());
         QCOMPARE(side.shown(w), browsed);
         QCOMPARE(w.dlg.*side.path, path);
-        QCOMPARE(w.dlg.findChild<QWidget*>(QLatin1String(side.fileName))->toolTip(), Q(path));
+        QCOMPARE(w.win.findChild<QWidget*>(QLatin1String(side.fileName))->toolTip(), Q(path));
         QCOMPARE((w.dlg.*side.lists)->GetCount(), 2);
         QCOMPARE(other.shown(w), otherBefore);
         QCOMPARE(w.Button("IDC_MERGE_ALL")->isEnabled(), mergeAllBrowsed);
@@ -706,7 +706,7 @@ private slots:
         QCOMPARE(items.size(), 2);
         const int row = items.indexOf(shown);
         QVERIFY(row >= 0);
-        QCOMPARE(w.dlg.m_listMerge->GetText(row), name);
+        QCOMPARE(w.dlg.m_listMerge.GetText(row), name);
         SeenBox box;
         ModalScript script;
         script.ReadBox(box);

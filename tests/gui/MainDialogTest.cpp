@@ -35,9 +35,9 @@ private slots:
         QCOMPARE(w.Items("IDC_MERGE_LISTS"), QStringList());
         QVERIFY(!w.Button("IDC_MERGE_ALL")->isEnabled());
         QVERIFY(w.Button("IDC_MERGE")->isEnabled());
-        QCOMPARE(w.dlg.focusWidget(), w.Button("IDCANCEL"));
-        QCOMPARE(w.dlg.windowTitle(), QStringLiteral("Quenbrook"));
-        QVERIFY(!w.dlg.windowIcon().isNull());
+        QCOMPARE(w.win.focusWidget(), w.Button("IDCANCEL"));
+        QCOMPARE(w.win.windowTitle(), QStringLiteral("Quenbrook"));
+        QVERIFY(!w.win.windowIcon().isNull());
         QVERIFY(!w.dlg.m_bNewMaster);
         QVERIFY(!w.dlg.m_pMasterLists && !w.dlg.m_pMergeLists);
     }
@@ -47,18 +47,18 @@ private slots:
     {
         Window w;
         const DialogTemplate* t = &LoadDialogTemplate(IDD_MERGE_DIALOG);
-        const DialogUnits units(w.dlg.font());
+        const DialogUnits units(w.win.font());
         QVERIFY(units.baseWidth() > 0 && units.baseHeight() > 0);
-        QCOMPARE(w.dlg.size(), units.Size(t->cx, t->cy));
-        QCOMPARE(w.dlg.minimumSize(), w.dlg.maximumSize());
-        QVERIFY(!(w.dlg.windowFlags() & Qt::WindowMaximizeButtonHint));
-        QVERIFY(w.dlg.windowFlags() & Qt::WindowMinimizeButtonHint);
+        QCOMPARE(w.win.size(), units.Size(t->cx, t->cy));
+        QCOMPARE(w.win.minimumSize(), w.win.maximumSize());
+        QVERIFY(!(w.win.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(w.win.windowFlags() & Qt::WindowMinimizeButtonHint);
         for (const ControlTemplate& c : t->controls) {
             QWidget* widget = nullptr;
             if (c.name) {
-                widget = w.dlg.findChild<QWidget*>(QLatin1String(c.name));
+                widget = w.win.findChild<QWidget*>(QLatin1String(c.name));
             } else {
-                for (QGroupBox* box : w.dlg.findChildren<QGroupBox*>())
+                for (QGroupBox* box : w.win.findChildren<QGroupBox*>())
                     if (box->title() == QLatin1String(c.text))
                         widget = box;
             }
@@ -70,7 +70,7 @@ private slots:
                 QVERIFY(!button->isDefault());
             }
         }
-        QVERIFY(!w.dlg.findChild<QWidget*>(QStringLiteral("IDOK")));
+        QVERIFY(!w.win.findChild<QWidget*>(QStringLiteral("IDOK")));
         for (const char* id : {"IDC_MASTER_LISTS", "IDC_MERGE_LISTS"})
             QVERIFY(w.List(id));
     }
@@ -97,7 +97,7 @@ private slots:
     {
         Window w;
         CLeveledListArray none;
-        w.dlg.ShowLists(*w.dlg.m_listMerge, none, w.dlg.m_strMergeCount);
+        w.dlg.ShowLists(w.dlg.m_listMerge, none, w.dlg.m_strMergeCount);
         QCOMPARE(w.Items("IDC_MERGE_LISTS"), QStringList{QStringLiteral("No leveled lists found")});
         QCOMPARE(w.dlg.m_strMergeCount, std::string("0 Leveled Lists"));
         // The static shows it only with the next transfer.
@@ -108,13 +108,13 @@ private slots:
         CLeveledListArray lists;
         for (const char* name : {"zeta", "Beta", "alpha", "beta"})
             AddList(lists, MakeList(name, false));
-        w.dlg.ShowLists(*w.dlg.m_listMaster, lists, w.dlg.m_strMasterCount);
+        w.dlg.ShowLists(w.dlg.m_listMaster, lists, w.dlg.m_strMasterCount);
         QCOMPARE(w.Items("IDC_MASTER_LISTS"), (QStringList{"alpha", "Beta", "beta", "zeta"}));
         QCOMPARE(w.dlg.m_strMasterCount, std::string("4 Leveled Lists"));
 
         CLeveledListArray one;
         AddList(one, MakeList("only", true));
-        w.dlg.ShowLists(*w.dlg.m_listMaster, one, w.dlg.m_strMasterCount);
+        w.dlg.ShowLists(w.dlg.m_listMaster, one, w.dlg.m_strMasterCount);
         QCOMPARE(w.Items("IDC_MASTER_LISTS"), QStringList{"only"});
         QCOMPARE(w.dlg.m_strMasterCount, std::string("1 Leveled Lists"));
     }
@@ -122,23 +122,23 @@ private slots:
     void f1OpensTheAboutBox()
     {
         Window w;
-        QApplication::setActiveWindow(&w.dlg);
-        QVERIFY(QTest::qWaitForWindowActive(&w.dlg));
+        QApplication::setActiveWindow(&w.win);
+        QVERIFY(QTest::qWaitForWindowActive(&w.win));
         AboutSeen about;
         ModalScript script;
         script.Then(ReadAbout(about, Qt::Key_Escape));
-        QCOMPARE(script.Run([&] { QTest::keyClick(&w.dlg, Qt::Key_F1); }), QStringList());
+        QCOMPARE(script.Run([&] { QTest::keyClick(&w.win, Qt::Key_F1); }), QStringList());
         QVERIFY(about.seen);
     }
 
     void contextMenuOffersAbout()
     {
         Window w;
-        QCOMPARE(w.dlg.contextMenuPolicy(), Qt::ActionsContextMenu);
-        QAction* action = w.dlg.findChild<QAction*>(QStringLiteral("IDM_ABOUTBOX"));
-        QVERIFY(action);
+        QCOMPARE(w.win.contextMenuPolicy(), Qt::ActionsContextMenu);
+        QCOMPARE(w.win.actions().size(), 1);
+        QAction* action = w.win.actions().first();
         QCOMPARE(action->text(), QStringLiteral("&About Quenbrook..."));
-        QCOMPARE(w.dlg.actions(), QList<QAction*>{action});
+        QCOMPARE(action->shortcut(), QKeySequence(Qt::Key_F1));
 
         AboutSeen about;
         ModalScript script;
@@ -153,8 +153,8 @@ private slots:
             .Then(ReadAbout(about, Qt::Key_Return));
         const QPoint at(5, 5);
         QStringList problems = script.Run([&] {
-            QContextMenuEvent event(QContextMenuEvent::Mouse, at, w.dlg.mapToGlobal(at));
-            QApplication::sendEvent(&w.dlg, &event);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, w.win.mapToGlobal(at));
+            QApplication::sendEvent(&w.win, &event);
         });
         QCOMPARE(problems, QStringList());
         QVERIFY(about.seen);
@@ -165,18 +165,19 @@ private slots:
         Window w;
         CAboutDlgProbe probe(&w.dlg);
         probe.dlg.Create();  // as when it opens
+        const QDialog& about = QtWindow(probe.dlg);
         const DialogTemplate* t = &LoadDialogTemplate(IDD_ABOUTBOX);
-        const DialogUnits units(probe.dlg.font());
-        QCOMPARE(probe.dlg.windowTitle(), QStringLiteral("About Quenbrook"));
-        QCOMPARE(probe.dlg.size(), units.Size(t->cx, t->cy));
-        auto* ok = probe.dlg.findChild<QPushButton*>(QStringLiteral("IDOK"));
+        const DialogUnits units(about.font());
+        QCOMPARE(about.windowTitle(), QStringLiteral("About Quenbrook"));
+        QCOMPARE(about.size(), units.Size(t->cx, t->cy));
+        auto* ok = about.findChild<QPushButton*>(QStringLiteral("IDOK"));
         QVERIFY(ok && ok->isDefault());
         QCOMPARE(ok->geometry(), units.Rect(200, 7, 50, 16));
-        const QList<QLabel*> labels = probe.dlg.findChildren<QLabel*>();
+        const QList<QLabel*> labels = about.findChildren<QLabel*>();
         // The icon and OK, nothing else.
         QCOMPARE(labels.size(), 1);
         QVERIFY(!labels.first()->pixmap().isNull());
-        QCOMPARE(probe.dlg.findChildren<QWidget*>().size(), 2);
+        QCOMPARE(about.findChildren<QWidget*>().size(), 2);
     }
 
     // Close, Escape, and Enter while no push button has the focus all end the dialog.
@@ -192,34 +193,34 @@ private slots:
     {
         QFETCH(int, how);
         Window w;
-        QApplication::setActiveWindow(&w.dlg);
-        QVERIFY(QTest::qWaitForWindowActive(&w.dlg));
+        QApplication::setActiveWindow(&w.win);
+        QVERIFY(QTest::qWaitForWindowActive(&w.win));
         switch (how) {
         case 0: QTest::mouseClick(w.Button("IDCANCEL"), Qt::LeftButton); break;
-        case 1: QTest::keyClick(w.dlg.focusWidget(), Qt::Key_Escape); break;
+        case 1: QTest::keyClick(w.win.focusWidget(), Qt::Key_Escape); break;
         case 2:
             w.List("IDC_MASTER_LISTS")->setFocus();
             QTest::keyClick(w.List("IDC_MASTER_LISTS"), Qt::Key_Return);
             break;
         case 3:
-            w.dlg.findChild<QLineEdit*>(QStringLiteral("IDC_MERGE_FILE"))->setFocus();
-            QTest::keyClick(w.dlg.findChild<QLineEdit*>(QStringLiteral("IDC_MERGE_FILE")), Qt::Key_Enter);
+            w.win.findChild<QLineEdit*>(QStringLiteral("IDC_MERGE_FILE"))->setFocus();
+            QTest::keyClick(w.win.findChild<QLineEdit*>(QStringLiteral("IDC_MERGE_FILE")), Qt::Key_Enter);
             break;
         }
-        QVERIFY(!w.dlg.isVisible());
-        QCOMPARE(w.dlg.result(), how >= 2 ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QVERIFY(!w.win.isVisible());
+        QCOMPARE(w.win.result(), how >= 2 ? kIdOk : kIdCancel);
     }
 
     void enterPressesTheFocusedButton()
     {
         Window w;
-        QApplication::setActiveWindow(&w.dlg);
-        QVERIFY(QTest::qWaitForWindowActive(&w.dlg));
+        QApplication::setActiveWindow(&w.win);
+        QVERIFY(QTest::qWaitForWindowActive(&w.win));
         w.Button("IDC_BROWSE_MERGE")->setFocus();
         ModalScript script;
         script.CancelFileDialog();
         QCOMPARE(script.Run([&] { QTest::keyClick(w.Button("IDC_BROWSE_MERGE"), Qt::Key_Return); }), QStringList());
-        QVERIFY(w.dlg.isVisible());
+        QVERIFY(w.win.isVisible());
     }
 
 private:
@@ -242,7 +243,7 @@ private:
 
     struct CAboutDlgProbe
     {
-        explicit CAboutDlgProbe(QWidget* parent) : dlg(parent) {}
+        explicit CAboutDlgProbe(TemplateDialog* parent) : dlg(parent) {}
         CAboutDlg dlg;
     };
 };

@@ -103,13 +103,14 @@ struct PluginsShown
 
 PluginsShown ReadPlugins(const CAutoMergeDlg& dlg)
 {
-    const auto* other = dlg.findChild<QPushButton*>(QStringLiteral("IDC_OTHER_LOAD_ORDER"));
-    return {dlg.findChild<QGroupBox*>(QStringLiteral("IDC_PLUGIN_COUNT"))->title(),
-            Window::ItemsOf(dlg.findChild<QListWidget*>(QStringLiteral("IDC_PLUGIN_LIST"))),
+    const QDialog& window = QtWindow(dlg);
+    const auto* other = window.findChild<QPushButton*>(QStringLiteral("IDC_OTHER_LOAD_ORDER"));
+    return {window.findChild<QGroupBox*>(QStringLiteral("IDC_PLUGIN_COUNT"))->title(),
+            Window::ItemsOf(window.findChild<QListWidget*>(QStringLiteral("IDC_PLUGIN_LIST"))),
             dlg.m_arrPluginNames,
             dlg.m_strIniPath,
             true,
-            dlg.findChild<QLineEdit*>(QStringLiteral("IDC_LOAD_ORDER_FILE"))->text(),
+            window.findChild<QLineEdit*>(QStringLiteral("IDC_LOAD_ORDER_FILE"))->text(),
             other->isHidden() ? QString() : other->text()};
 }
 
@@ -118,18 +119,18 @@ PluginsShown ReadPlugins(const CAutoMergeDlg& dlg)
 ModalScript::Step AnswerPlugins(PluginsShown& into, const char* button, PluginsShown* switched = nullptr)
 {
     return [&into, button, switched](QWidget* w) -> QString {
-        auto* dlg = dynamic_cast<CAutoMergeDlg*>(w);
+        auto* dlg = DialogOf<CAutoMergeDlg>(w);
         if (!dlg)
             return QStringLiteral("expected the plugins dialog, got %1 \"%2\"")
                 .arg(w->metaObject()->className(), w->windowTitle());
-        if (dlg->windowTitle() != QStringLiteral("Automatic List Merge"))
-            return QStringLiteral("plugins dialog titled %1").arg(dlg->windowTitle());
+        if (w->windowTitle() != QStringLiteral("Automatic List Merge"))
+            return QStringLiteral("plugins dialog titled %1").arg(w->windowTitle());
         into = ReadPlugins(*dlg);
         if (switched) {
-            QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("IDC_OTHER_LOAD_ORDER")), Qt::LeftButton);
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("IDC_OTHER_LOAD_ORDER")), Qt::LeftButton);
             *switched = ReadPlugins(*dlg);
         }
-        QTest::mouseClick(dlg->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+        QTest::mouseClick(w->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
         return {};
     };
 }
@@ -173,14 +174,14 @@ private:
     void Sample()
     {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* dlg = dynamic_cast<CProgressDlg*>(w);
-            if (!dlg || !dlg->isVisible())
+            auto* dlg = DialogOf<CProgressDlg>(w);
+            if (!dlg || !w->isVisible())
                 continue;
-            const auto* bar = dlg->findChild<QProgressBar*>(QStringLiteral("IDC_PROGRESS"));
-            const Shown now{dlg->findChild<QLabel*>(QStringLiteral("IDC_PROGRESS_TEXT"))->text(), bar->value(),
+            const auto* bar = w->findChild<QProgressBar*>(QStringLiteral("IDC_PROGRESS"));
+            const Shown now{w->findChild<QLabel*>(QStringLiteral("IDC_PROGRESS_TEXT"))->text(), bar->value(),
                              bar->maximum()};
-            modalWithoutClose = modalWithoutClose && QApplication::activeModalWidget() == dlg &&
-                                !dlg->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+            modalWithoutClose = modalWithoutClose && QApplication::activeModalWidget() == w &&
+                                !w->windowFlags().testFlag(Qt::WindowCloseButtonHint);
             if (shown.empty() || !(shown.back() == now))
                 shown.push_back(now);
             QThread::msleep(CProgressDlg::kRepaintInterval + 5);
@@ -302,7 +303,7 @@ private slots:
         bool clickedDuringRun = false;
         ProgressWatch watch([&](CProgressDlg&) {
             QPushButton* close = w.Button("IDCANCEL");
-            QTest::mouseClick(w.dlg.windowHandle(), Qt::LeftButton, {}, close->mapTo(&w.dlg, close->rect().center()));
+            QTest::mouseClick(w.win.windowHandle(), Qt::LeftButton, {}, close->mapTo(&w.win, close->rect().center()));
             clickedDuringRun = true;
         });
         PluginsShown plugins;
@@ -321,7 +322,7 @@ private slots:
         QCOMPARE(watch.shown, Progress({"Better Loot.esp", "Wild Creatures.esp"}));
         QVERIFY(watch.modalWithoutClose);
         QVERIFY(clickedDuringRun);
-        QVERIFY(w.dlg.isVisible());
+        QVERIFY(w.win.isVisible());
         QCOMPARE(box.caption, QStringLiteral("Quenbrook"));
         QCOMPARE(box.icon, QMessageBox::Information);
         QCOMPARE(box.text, DoneMessage(2, 2));
@@ -485,7 +486,7 @@ private slots:
         QCOMPARE(before.lists->GetCount(), 1);
         QVERIFY(!QApplication::overrideCursor());
         for (QWidget* top : QApplication::topLevelWidgets())
-            QVERIFY(!dynamic_cast<CProgressDlg*>(top));
+            QVERIFY(!DialogOf<CProgressDlg>(top));
 
         game.Plugin("missing.esp", {});
         QCOMPARE(ConfirmRun(w, plugins, box), QStringList());

@@ -8,6 +8,7 @@
 #include "automerge/dialogs/AutoMergeDlg.h"
 #include "tests/gui/ModalScript.h"
 #include "tests/gui/PluginFiles.h"
+#include "tests/gui/Window.h"
 
 #include <QAction>
 #include <QDirIterator>
@@ -43,7 +44,7 @@ public:
 
     void Run()
     {
-        m_dlg = dynamic_cast<CMergeDlg*>(QApplication::activeModalWidget());
+        m_dlg = DialogOf<CMergeDlg>(QApplication::activeModalWidget());
         if (!m_dlg) {
             problems << QStringLiteral("the main window is not open");
             return;
@@ -67,33 +68,33 @@ public:
         Click("IDC_MERGE_ALL", Script()
                                    .ReadBox(told)
                                    .ChooseFile(Q(m_dir.Path("Morrowind")))
-                                   .Then(Press("IDC_MERGE_ALL"), &CAutoMergeDlg::staticMetaObject)
+                                   .Then(PressInPlugins("IDC_MERGE_ALL"))
                                    .ReadBox(m_box));
         results << m_box.text;
         // Again: the game chosen by hand is kept for the run.
-        Click("IDC_MERGE_ALL", Script().Then(Press("IDC_MERGE_ALL"), &CAutoMergeDlg::staticMetaObject).ReadBox(m_box));
+        Click("IDC_MERGE_ALL", Script().Then(PressInPlugins("IDC_MERGE_ALL")).ReadBox(m_box));
         results << m_box.text;
         ModalScript& about = Script().Then(Press("IDOK"));
-        problems << about.Run([&] { m_dlg->findChild<QAction*>(QStringLiteral("IDM_ABOUTBOX"))->trigger(); });
-        m_dlg->findChild<QPushButton*>(QStringLiteral("IDCANCEL"))->click();
+        problems << about.Run([&] { QtWindow(*m_dlg).actions().value(0)->trigger(); });
+        QtWindow(*m_dlg).findChild<QPushButton*>(QStringLiteral("IDCANCEL"))->click();
     }
 
 private:
     ModalScript& Script()
     {
         m_script = std::make_unique<ModalScript>();
-        return m_script->Behind(m_dlg);
+        return m_script->Behind(&QtWindow(*m_dlg));
     }
 
     void Click(const char* id, ModalScript& script)
     {
-        QPushButton* button = m_dlg->findChild<QPushButton*>(QLatin1String(id));
+        QPushButton* button = QtWindow(*m_dlg).findChild<QPushButton*>(QLatin1String(id));
         problems << script.Run([&] { QTest::mouseClick(button, Qt::LeftButton); });
     }
 
     void DoubleClickFirst(const char* id, ModalScript& script)
     {
-        auto* list = m_dlg->findChild<QListWidget*>(QLatin1String(id));
+        auto* list = QtWindow(*m_dlg).findChild<QListWidget*>(QLatin1String(id));
         const QPoint at = list->visualItemRect(list->item(0)).center();
         problems << script.Run([&] {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
@@ -109,6 +110,16 @@ private:
                 return QStringLiteral("no %1 in %2").arg(QLatin1String(id), w->windowTitle());
             QTest::mouseClick(button, Qt::LeftButton);
             return {};
+        };
+    }
+
+    // The same in the plugins dialog of Merge All, and nowhere else.
+    static ModalScript::Step PressInPlugins(const char* id)
+    {
+        return [id](QWidget* w) -> QString {
+            if (!DialogOf<CAutoMergeDlg>(w))
+                return QStringLiteral("expected the plugins dialog, got %1").arg(w->windowTitle());
+            return Press(id)(w);
         };
     }
 
@@ -141,7 +152,9 @@ private slots:
             drove = true;
         });
         CMergeApp app;
-        QVERIFY(!app.InitInstance());
+        char name[] = "quenbrook";
+        char* argv[] = {name, nullptr};
+        QCOMPARE(app.Run(1, argv), 0);
         qunsetenv("WINEPREFIX");
 
         QVERIFY(drove);

@@ -20,14 +20,14 @@ private slots:
         QCOMPARE(room.size() * QGuiApplication::primaryScreen()->devicePixelRatio(), QSize(1280, 900));
         Window w;
         QVERIFY(w.exposed());
-        const QRect client = w.dlg.geometry();
-        const QRect frame = w.dlg.frameGeometry();
+        const QRect client = w.win.geometry();
+        const QRect frame = w.win.frameGeometry();
         QVERIFY2(room.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4 in %5x%6")
                                                       .arg(frame.x()).arg(frame.y()).arg(frame.width())
                                                       .arg(frame.height()).arg(room.width()).arg(room.height())));
         // Room above the window for a title bar as high as the style's, or,
         // where the screen has no room to spare, the frame at its very top.
-        const int titleBar = w.dlg.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        const int titleBar = w.win.style()->pixelMetric(QStyle::PM_TitleBarHeight);
         QVERIFY2(client.top() - room.top() >= titleBar || frame.top() == room.top(),
                  qPrintable(QStringLiteral("window at %1, frame at %2").arg(client.top()).arg(frame.top())));
         // Centred across.

@@ -30,12 +30,13 @@ private slots:
         QCOMPARE(w.Choose("IDC_BROWSE_MERGE", examples + "/game/Data Files/Better Loot.esp"), QStringList());
         w.List("IDC_MASTER_LISTS")->setCurrentRow(0);
         QVERIFY(w.Items("IDC_MASTER_LISTS").size() > 1);
-        Save(w.dlg, "main-dialog.png");
+        Save(w.win, "main-dialog.png");
 
         CAboutDlg about(&w.dlg);
-        about.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&about));
-        Save(about, "about-box.png");
+        about.Create();
+        about.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(&QtWindow(about)));
+        Save(QtWindow(about), "about-box.png");
     }
 
     void pluginsDialogWithTwoLoadOrders()
@@ -57,11 +58,11 @@ private slots:
         CAutoMergeDlg dlg(memory);
         dlg.m_openMwPlaces = {openmw};
         dlg.Create();
-        dlg.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(&QtWindow(dlg)));
         QCOMPARE(dlg.m_strLoadOrderFile, openmw.userConfigFile);
-        QVERIFY(dlg.findChild<QPushButton*>(QStringLiteral("IDC_OTHER_LOAD_ORDER"))->isVisible());
-        Save(dlg, "plugins-dialog.png");
+        QVERIFY(QtWindow(dlg).findChild<QPushButton*>(QStringLiteral("IDC_OTHER_LOAD_ORDER"))->isVisible());
+        Save(QtWindow(dlg), "plugins-dialog.png");
         qunsetenv("WINEPREFIX");
     }
 

@@ -8,6 +8,7 @@
 #include "app/MergeDlg.h"
 #include "automerge/dialogs/ProgressDlg.h"
 #include "res/Resource.h"
+#include "tests/gui/Window.h"
 #include "ui/StaticText.h"
 
 #include <QGroupBox>
@@ -56,10 +57,10 @@ QString Misfit(QWidget* control)
     return {};
 }
 
-QStringList Misfits(const QWidget& dialog)
+QStringList Misfits(const TemplateDialog& dlg)
 {
     QStringList misfits;
-    for (QWidget* control : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    for (QWidget* control : QtWindow(dlg).findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (const QString misfit = Misfit(control); !misfit.isEmpty())
             misfits << misfit;
     return misfits;
@@ -87,7 +88,7 @@ private slots:
         dlg.UpdateData(false);
         QCOMPARE(Misfits(dlg), QStringList());
         for (const char* id : {"IDC_MASTER_COUNT", "IDC_MERGE_COUNT"})
-            QCOMPARE(dlg.findChild<StaticText*>(QLatin1String(id))->shownText(), count);
+            QCOMPARE(QtWindow(dlg).findChild<StaticText*>(QLatin1String(id))->shownText(), count);
     }
 
     void pluginsCount()
@@ -95,8 +96,8 @@ private slots:
         quenbrook::RunMemory memory;
         CAutoMergeDlg dlg(memory);
         const QString title = QStringLiteral("1000000 plugins currently used");
-        dlg.SetDlgItemText(IDC_PLUGIN_COUNT, title);
-        QCOMPARE(dlg.findChild<QGroupBox*>(QStringLiteral("IDC_PLUGIN_COUNT"))->title(), title);
+        dlg.SetDlgItemText(IDC_PLUGIN_COUNT, title.toStdString());
+        QCOMPARE(QtWindow(dlg).findChild<QGroupBox*>(QStringLiteral("IDC_PLUGIN_COUNT"))->title(), title);
         QCOMPARE(Misfits(dlg), QStringList());
     }
 
@@ -115,7 +116,7 @@ private slots:
         dlg.m_strProgressText = "Merging..." + name.toStdString();
         dlg.UpdateData(false);
         QCOMPARE(Misfits(dlg), QStringList());
-        const QString shown = dlg.findChild<StaticText*>(QStringLiteral("IDC_PROGRESS_TEXT"))->shownText();
+        const QString shown = QtWindow(dlg).findChild<StaticText*>(QStringLiteral("IDC_PROGRESS_TEXT"))->shownText();
         QVERIFY2(shown.startsWith(QStringLiteral("Merging...")) && shown.endsWith(QStringLiteral(".esp")),
                  qPrintable(shown));
     }

@@ -7,11 +7,10 @@
 #include "tests/gui/Window.h"
 #include "tests/TempDir.h"
 #include "ui/AnsiText.h"
-#include "ui/CommandHandler.h"
 #include "ui/DialogUnits.h"
 #include "ui/FileDialog.h"
-#include "ui/MessageBox.h"
 #include "ui/SortedListBox.h"
+#include "ui/SystemDialogs.h"
 #include "ui/WaitCursor.h"
 
 #include <QFontMetrics>
@@ -25,15 +24,26 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // Runs the file dialog while `script` answers it.
-std::optional<ChosenFile> RunDialog(const FileDialogOptions& options, ModalScript& script, QStringList& problems)
+std::optional<ChosenFile> RunDialog(const FileChoice& choice, ModalScript& script, QStringList& problems)
 {
     std::optional<ChosenFile> chosen;
-    problems = script.Run([&] { chosen = RunFileDialog(nullptr, options); });
+    problems = script.Run([&] { chosen = ChooseFile(nullptr, choice); });
     return chosen;
 }
 
-const FileDialogOptions kOpen{FileDialogOptions::Kind::Open, "esp", "*.esp|*.esp||", true, false, false};
-const FileDialogOptions kSave{FileDialogOptions::Kind::Save, "esp", "", false, true, false};
+FileChoice Choice(FileChoice::Kind kind, const char* filter, bool pathMustExist, bool overwritePrompt)
+{
+    FileChoice choice;
+    choice.kind = kind;
+    choice.defaultExtension = "esp";
+    choice.filter = filter;
+    choice.pathMustExist = pathMustExist;
+    choice.overwritePrompt = overwritePrompt;
+    return choice;
+}
+
+const FileChoice kOpen = Choice(FileChoice::Kind::Open, "*.esp|*.esp||", true, false);
+const FileChoice kSave = Choice(FileChoice::Kind::Save, "", false, true);
 
 } // namespace
 
@@ -212,8 +222,7 @@ private slots:
         SeenBox box;
         ModalScript script;
         script.ReadBox(box);
-        QCOMPARE(script.Run([&] { ShowMessageBox(nullptr, QStringLiteral("<b>a</b>\nb"), MessageIcon(icon)); }),
-                 QStringList());
+        QCOMPARE(script.Run([&] { ShowMessage(nullptr, "<b>a</b>\nb", MessageIcon(icon)); }), QStringList());
         QCOMPARE(box.caption, QStringLiteral("Quenbrook"));
         QCOMPARE(int(box.icon), shown);
         QCOMPARE(box.text, QStringLiteral("<b>a</b>\nb"));
@@ -243,7 +252,7 @@ private slots:
         QCOMPARE(script.Run([&] {
             WaitCursor wait;
             const ArrowCursor arrow;
-            answer = AskMessageBox(nullptr, QStringLiteral("Go on?"), MessageIcon::Stop);
+            answer = ShowMessage(nullptr, "Go on?", MessageIcon::Stop, MessageButtons::YesNo) == MessageAnswer::Yes;
         }), QStringList());
         QCOMPARE(answer, yes);
         QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);

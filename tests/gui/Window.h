@@ -4,6 +4,7 @@
 
 #include "app/MergeDlg.h"
 #include "tests/gui/ModalScript.h"
+#include "ui/DialogWindow.h"
 #include "ui/SortedListBox.h"
 
 #include <QDropEvent>
@@ -13,6 +14,17 @@
 #include <QPushButton>
 #include <QTest>
 
+// The Qt window of a dialog of the layer.
+inline QDialog& QtWindow(const quenbrook::TemplateDialog& dialog) { return *dialog.NativeWindow(); }
+
+// The dialog whose window `w` is, when it is a D; else null.
+template <class D>
+D* DialogOf(QWidget* w)
+{
+    auto* window = dynamic_cast<quenbrook::TemplateDialog::Window*>(w);
+    return window ? dynamic_cast<D*>(&window->Owner()) : nullptr;
+}
+
 class Window
 {
 public:
@@ -20,15 +32,16 @@ public:
     {
         // No OpenMW unless a test gives it one.
         dlg.m_openMwPlaces.clear();
-        dlg.show();
-        m_exposed = QTest::qWaitForWindowExposed(&dlg);
+        dlg.Create();
+        dlg.Show();
+        m_exposed = QTest::qWaitForWindowExposed(&win);
     }
     bool exposed() const { return m_exposed; }
 
-    QPushButton* Button(const char* id) const { return dlg.findChild<QPushButton*>(QLatin1String(id)); }
-    quenbrook::SortedListBox* List(const char* id) const { return dynamic_cast<quenbrook::SortedListBox*>(dlg.findChild<QListWidget*>(QLatin1String(id))); }
-    QString EditText(const char* id) const { return dlg.findChild<QLineEdit*>(QLatin1String(id))->text(); }
-    QString StaticText(const char* id) const { return dlg.findChild<QLabel*>(QLatin1String(id))->text(); }
+    QPushButton* Button(const char* id) const { return win.findChild<QPushButton*>(QLatin1String(id)); }
+    quenbrook::SortedListBox* List(const char* id) const { return dynamic_cast<quenbrook::SortedListBox*>(win.findChild<QListWidget*>(QLatin1String(id))); }
+    QString EditText(const char* id) const { return win.findChild<QLineEdit*>(QLatin1String(id))->text(); }
+    QString StaticText(const char* id) const { return win.findChild<QLabel*>(QLatin1String(id))->text(); }
 
     // The shown texts of a list box, top to bottom.
     QStringList Items(const char* id) const { return ItemsOf(List(id)); }
@@ -79,10 +92,10 @@ public:
             urls << QUrl::fromLocalFile(path);
         QMimeData data;
         data.setUrls(urls);
-        QWidget* target = dlg.childAt(at);
+        QWidget* target = win.childAt(at);
         if (!target)
-            target = &dlg;
-        const QPointF local = target->mapFrom(&dlg, at);
+            target = &win;
+        const QPointF local = target->mapFrom(&win, at);
         return script.Run([&] {
             QDragEnterEvent enter(local.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
             QApplication::sendEvent(target, &enter);
@@ -95,8 +108,8 @@ public:
     // The centre of control `id`, in the dialog's coordinates.
     QPoint CentreOf(const char* id) const
     {
-        const QWidget* control = dlg.findChild<QWidget*>(QLatin1String(id));
-        return control->mapTo(&dlg, control->rect().center());
+        const QWidget* control = win.findChild<QWidget*>(QLatin1String(id));
+        return control->mapTo(&win, control->rect().center());
     }
 
     // "Browse" (or "Create New") with the file dialog given `path`.
@@ -108,6 +121,7 @@ public:
     }
 
     CMergeDlg dlg;
+    QDialog& win = QtWindow(dlg);
 
 private:
     bool m_exposed = false;

@@ -121,6 +121,12 @@ void Control::SetWidth(int width) const
     ::SetWindowPos(hwnd, nullptr, 0, 0, units.right, now.bottom - now.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void Control::SetToolTip(const std::string& text) const
+{
+    if (HWND hwnd = Item(m_dialog, m_id))
+        m_dialog->NativeWindow()->SetToolTip(hwnd, Widen(text));
+}
+
 void ListBox::ResetContent() const
 {
     HWND list = Item(m_dialog, m_id);

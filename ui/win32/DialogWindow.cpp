@@ -71,6 +71,7 @@ TemplateDialog::~TemplateDialog() = default;
 
 TemplateDialog::Window::~Window()
 {
+    EnableOthers();
     if (!m_modal && m_hwnd)
         ::DestroyWindow(m_hwnd);
 }
@@ -107,6 +108,8 @@ void TemplateDialog::Create()
 void TemplateDialog::Show()
 {
     if (HWND hwnd = WindowOf(this)) {
+        if (m_blockOthers)
+            m_window->DisableOthers();
         ::ShowWindow(hwnd, SW_SHOW);
         ::UpdateWindow(hwnd);
     }
@@ -114,8 +117,20 @@ void TemplateDialog::Show()
 
 void TemplateDialog::Hide()
 {
-    if (HWND hwnd = WindowOf(this))
+    if (HWND hwnd = WindowOf(this)) {
+        // First, so that the window under it can be activated.
+        m_window->EnableOthers();
         ::ShowWindow(hwnd, SW_HIDE);
+    }
+}
+
+void TemplateDialog::BlockOtherWindows() { m_blockOthers = true; }
+
+void TemplateDialog::AcceptDroppedFiles()
+{
+    m_acceptDrops = true;
+    if (HWND hwnd = WindowOf(this))
+        ::DragAcceptFiles(hwnd, TRUE);
 }
 
 bool TemplateDialog::IsVisible() const
@@ -171,10 +186,82 @@ void TemplateDialog::Window::ApplyIcon(int resource) const
         ::SendMessageW(m_hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
 }
 
+void TemplateDialog::Window::SetToolTip(HWND control, const std::wstring& text)
+{
+    if (!m_toolTip && !text.empty())
+        m_toolTip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hwnd, nullptr,
+                                      ProgramInstance(), nullptr);
+    if (!m_toolTip)
+        return;
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = m_hwnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    ::SendMessageW(m_toolTip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    if (text.empty())
+        return;
+    // The tool tip keeps a copy.
+    std::wstring shown = text;
+    tool.lpszText = shown.data();
+    ::SendMessageW(m_toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+namespace {
+
+BOOL CALLBACK DisableOther(HWND hwnd, LPARAM lParam)
+{
+    auto* window = reinterpret_cast<std::pair<HWND, std::vector<HWND>*>*>(lParam);
+    if (hwnd != window->first && ::IsWindowVisible(hwnd) && ::IsWindowEnabled(hwnd)) {
+        ::EnableWindow(hwnd, FALSE);
+        window->second->push_back(hwnd);
+    }
+    return TRUE;
+}
+
+} // namespace
+
+void TemplateDialog::Window::DisableOthers()
+{
+    if (!m_disabled.empty())
+        return;
+    std::pair<HWND, std::vector<HWND>*> self{m_hwnd, &m_disabled};
+    ::EnumThreadWindows(::GetCurrentThreadId(), &DisableOther, reinterpret_cast<LPARAM>(&self));
+}
+
+void TemplateDialog::Window::EnableOthers()
+{
+    for (HWND hwnd : m_disabled)
+        if (::IsWindow(hwnd))
+            ::EnableWindow(hwnd, TRUE);
+    m_disabled.clear();
+}
+
+void TemplateDialog::Window::OnDropFiles(HDROP drop)
+{
+    std::vector<std::string> paths;
+    const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring path(::DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        path.resize(::DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+        paths.push_back(Narrow(path));
+    }
+    POINT at{};
+    ::DragQueryPoint(drop, &at);
+    ::DragFinish(drop);
+    // Pixels to dialog units: eight of them are the font's base height.
+    RECT units{0, 0, 4, 8};
+    ::MapDialogRect(m_hwnd, &units);
+    m_owner.DispatchDrop(paths, units.bottom > 0 ? at.y * 8 / units.bottom : 0);
+}
+
 BOOL TemplateDialog::Window::Initialise(HWND hwnd)
 {
     m_hwnd = hwnd;
     Centre(hwnd);
+    if (m_owner.m_acceptDrops)
+        ::DragAcceptFiles(hwnd, TRUE);
     for (const MenuCommand& item : m_owner.m_menuCommands)
         ApplyMenuCommand(item);
     if (m_owner.m_icon)
@@ -218,6 +305,9 @@ INT_PTR TemplateDialog::Window::OnMessage(UINT message, WPARAM wParam, LPARAM lP
         }
         return FALSE;
     }
+    case WM_DROPFILES:
+        OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        return TRUE;
     case WM_SETCURSOR:
         if (!Waiting())
             return FALSE;

@@ -3,6 +3,7 @@
 #include "ui/TemplateDialog.h"
 
 #include <windows.h>
+#include <shellapi.h>
 // The layer's own SetDlgItemText, not the system's macro for SetDlgItemTextW.
 #undef SetDlgItemText
 
@@ -41,16 +42,25 @@ public:
 
     void ApplyMenuCommand(const MenuCommand& item) const;
     void ApplyIcon(int resource) const;
+    // The tool tip of `control`; empty text removes it.
+    void SetToolTip(HWND control, const std::wstring& text);
+    // While a dialog that blocks the others is shown: the program's other
+    // windows disabled, and enabled again.
+    void DisableOthers();
+    void EnableOthers();
 
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     BOOL Initialise(HWND hwnd);
+    void OnDropFiles(HDROP drop);
 
     TemplateDialog& m_owner;
     bool m_modal;
     HWND m_hwnd = nullptr;
+    HWND m_toolTip = nullptr;
+    std::vector<HWND> m_disabled;
     std::map<int, ListContents> m_lists;
 };
 

@@ -5,6 +5,7 @@
 
 #include "ui/win32/WideText.h"
 
+#include <shlobj.h>
 #include <shobjidl.h>
 
 #include <cstdio>
@@ -66,7 +67,7 @@ private:
 
 } // namespace
 
-std::optional<ChosenFile> ChooseFolder(HWND owner, bool pathMustExist)
+std::optional<ChosenFile> ChooseFolder(HWND owner, bool pathMustExist, const std::string& folder)
 {
     const ComOnThisThread com;
     Held<IFileOpenDialog> dialog;
@@ -80,6 +81,13 @@ std::optional<ChosenFile> ChooseFolder(HWND owner, bool pathMustExist)
     if (pathMustExist)
         options |= FOS_PATHMUSTEXIST | FOS_FILEMUSTEXIST;
     dialog->SetOptions(options);
+    if (!folder.empty()) {
+        // A folder that is gone leaves the system's choice.
+        Held<IShellItem> start;
+        if (SUCCEEDED(::SHCreateItemFromParsingName(Widen(folder).c_str(), nullptr, IID_IShellItem,
+                                                    reinterpret_cast<void**>(start.Out()))))
+            dialog->SetFolder(start.operator->());
+    }
     result = dialog->Show(owner);
     if (result == HRESULT_FROM_WIN32(ERROR_CANCELLED))
         return std::nullopt;

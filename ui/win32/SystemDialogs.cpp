@@ -1,5 +1,4 @@
-// The system's message boxes and common file dialogs, and the handler that
-// shows a command's error.
+// The system's message boxes and common file dialogs.
 
 #include "ui/SystemDialogs.h"
 
@@ -9,7 +8,6 @@
 
 #include <commdlg.h>
 
-#include <exception>
 #include <stdexcept>
 
 namespace quenbrook {
@@ -63,13 +61,14 @@ MessageAnswer ShowMessage(const TemplateDialog* owner, const std::string& text, 
     }
 }
 
-std::optional<ChosenFile> ChooseFile(const TemplateDialog* owner, const FileChoice& choice)
+std::optional<ChosenFile> ChooseFile(const TemplateDialog* owner, const FileChoice& choice, const std::string& folder)
 {
     if (choice.acceptFolders && choice.kind == FileChoice::Kind::Open)
-        return ChooseFolder(WindowOf(owner), choice.pathMustExist);
+        return ChooseFolder(WindowOf(owner), choice.pathMustExist, folder);
     std::wstring path(kPathCapacity, L'\0');
     const std::wstring filter = SystemFilter(choice.filter);
     const std::wstring extension = Widen(choice.defaultExtension);
+    const std::wstring initialFolder = Widen(folder);
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof(ofn);
     ofn.hwndOwner = WindowOf(owner);
@@ -78,6 +77,7 @@ std::optional<ChosenFile> ChooseFile(const TemplateDialog* owner, const FileChoi
     ofn.lpstrFile = path.data();
     ofn.nMaxFile = static_cast<DWORD>(path.size());
     ofn.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+    ofn.lpstrInitialDir = initialFolder.empty() ? nullptr : initialFolder.c_str();
     ofn.Flags = OFN_EXPLORER;
     if (choice.pathMustExist)
         ofn.Flags |= OFN_PATHMUSTEXIST;
@@ -101,20 +101,6 @@ std::optional<ChosenFile> ChooseFile(const TemplateDialog* owner, const FileChoi
         ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
         path += L"." + extension;
     return ChosenFile{Narrow(std::wstring_view(path).substr(nameAt)), Narrow(path)};
-}
-
-void RunCommand(const TemplateDialog* owner, const std::function<void()>& command)
-{
-    std::string text;
-    try {
-        command();
-        return;
-    } catch (const std::exception& e) {
-        text = e.what();
-    }
-    // Shown outside the handler so that the command's stack, its wait cursor
-    // included, is gone while the box is open.
-    ShowMessage(owner, text, MessageIcon::Stop);
 }
 
 } // namespace quenbrook

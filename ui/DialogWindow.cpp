@@ -1,10 +1,14 @@
-#include "ui/Dialog.h"
+// Dialogs as Qt Widgets makes them: a QDialog with a widget per control of
+// the template, placed from dialog units.
+
+#include "ui/DialogWindow.h"
 
 #include "ui/AnsiText.h"
-#include "ui/DialogUnits.h"
+#include "ui/SystemDialogs.h"
 #include "ui/SortedListBox.h"
 #include "ui/StaticText.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -24,14 +28,6 @@
 namespace quenbrook {
 
 namespace {
-
-// The program's icon resource `id`: the Qt resource of that number, as the
-// program's resource library registers it; null when there is none.
-QIcon IconResource(int id)
-{
-    const QString path = QStringLiteral(":/icons/%1.svg").arg(id);
-    return QFile::exists(path) ? QIcon(path) : QIcon();
-}
 
 QWidget* MakeControl(const ControlTemplate& c, const DialogUnits& units, QWidget* parent)
 {
@@ -71,7 +67,7 @@ QWidget* MakeControl(const ControlTemplate& c, const DialogUnits& units, QWidget
             auto* icon = new QLabel(parent);
             const QRect box = units.Rect(c.x, c.y, c.cx, c.cy);
             const int side = std::min(box.width(), box.height());
-            const QIcon picture = IconResource(c.resource);
+            const QIcon picture = qt::IconResource(c.resource);
             if (!picture.isNull())
                 icon->setPixmap(picture.pixmap(side, side));
             icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -118,99 +114,94 @@ Qt::WindowFlags WindowFlags(std::uint32_t styles)
     return flags;
 }
 
-QString WindowText(const QWidget* widget)
-{
-    if (auto* edit = qobject_cast<const QLineEdit*>(widget))
-        return edit->text();
-    if (auto* label = qobject_cast<const QLabel*>(widget))
-        return label->text();
-    if (auto* group = qobject_cast<const QGroupBox*>(widget))
-        return group->title();
-    if (auto* button = qobject_cast<const QAbstractButton*>(widget))
-        return button->text();
-    return widget->windowTitle();
-}
-
-void SetWindowText(QWidget* widget, const QString& text)
-{
-    if (WindowText(widget) == text)
-        return;
-    if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        edit->setText(text);
-    else if (auto* label = qobject_cast<QLabel*>(widget))
-        label->setText(text);
-    else if (auto* group = qobject_cast<QGroupBox*>(widget))
-        group->setTitle(text);
-    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-        button->setText(text);
-    else
-        widget->setWindowTitle(text);
-}
-
-} // namespace
-
-void DataExchange::Text(int id, std::string& value)
-{
-    QWidget* control = m_dialog.GetDlgItem(id);
-    if (!control)
-        return;
-    // These texts are file names and counts, spelled as the system spells file names.
-    if (m_bSaveAndValidate)
-        value = ToFileName(WindowText(control));
-    else
-        SetWindowText(control, FromFileName(value));
-}
-
-void DataExchange::AnsiText(int id, std::string& value)
-{
-    if (QWidget* control = m_dialog.GetDlgItem(id); control && !m_bSaveAndValidate)
-        SetWindowText(control, DecodeAnsi(value));
-}
-
-void DataExchange::PathToolTip(int id, const std::string& path)
-{
-    if (QWidget* control = m_dialog.GetDlgItem(id); control && !m_bSaveAndValidate)
-        control->setToolTip(FromFileName(path));
-}
-
-void DataExchange::Control(int id, SortedListBox*& member)
-{
-    if (!member)
-        member = dynamic_cast<SortedListBox*>(m_dialog.GetDlgItem(id));
-}
-
-void DataExchange::Control(int id, QProgressBar*& member)
-{
-    if (!member)
-        member = qobject_cast<QProgressBar*>(m_dialog.GetDlgItem(id));
-}
-
-CDialog::CDialog(const DialogTemplate& dialog, QWidget* parent) : QDialog(parent)
-{
-    Build(dialog);
-}
-
-void CDialog::Build(const DialogTemplate& dialog)
+QFont TemplateFont(const DialogTemplate& dialog)
 {
     QFont font(QString::fromLatin1(dialog.fontFace));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(dialog.pointSize);
-    setFont(font);
-    const DialogUnits units(font);
-    m_baseHeight = units.baseHeight();
+    return font;
+}
 
+} // namespace
+
+namespace qt {
+
+QWidget* WidgetOf(const TemplateDialog* dialog) { return dialog ? dialog->NativeWindow() : nullptr; }
+
+QIcon IconResource(int id)
+{
+    const QString path = QStringLiteral(":/icons/%1.svg").arg(id);
+    return QFile::exists(path) ? QIcon(path) : QIcon();
+}
+
+} // namespace qt
+
+TemplateDialog::TemplateDialog(const DialogTemplate& dialog, TemplateDialog* parent)
+    : m_template(dialog), m_parent(parent), m_window(std::make_unique<Window>(*this, qt::WidgetOf(parent)))
+{
+}
+
+TemplateDialog::~TemplateDialog() = default;
+
+int TemplateDialog::DoModal() { return m_window->exec(); }
+
+void TemplateDialog::Create() { m_window->Initialise(); }
+
+void TemplateDialog::Show()
+{
+    m_window->setWindowModality(m_blockOthers ? Qt::ApplicationModal : Qt::NonModal);
+    m_window->show();
+}
+
+void TemplateDialog::Hide() { m_window->hide(); }
+
+bool TemplateDialog::IsVisible() const { return m_window->isVisible(); }
+
+void TemplateDialog::BlockOtherWindows() { m_blockOthers = true; }
+
+void TemplateDialog::EndDialog(int result) { m_window->done(result); }
+
+// Events that wait are handled, paint events among them, but no click and no
+// key: the modal boxes that follow a command block those held back here.
+void TemplateDialog::RepaintNow() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+void TemplateDialog::AddSystemMenuCommand(int command, const std::string& text, std::function<void()> handler)
+{
+    m_menuCommands.push_back({command, text, std::move(handler)});
+    m_window->ApplyMenuCommand(m_menuCommands.back());
+}
+
+void TemplateDialog::SetIcon(int resource)
+{
+    m_icon = resource;
+    m_window->ApplyIcon(resource);
+}
+
+void TemplateDialog::AcceptDroppedFiles()
+{
+    m_acceptDrops = true;
+    m_window->setAcceptDrops(true);
+}
+
+TemplateDialog::Window::Window(TemplateDialog& owner, QWidget* parent)
+    : QDialog(parent), m_owner(owner), m_units(TemplateFont(owner.Template()))
+{
+    Build(owner.Template());
+}
+
+void TemplateDialog::Window::Build(const DialogTemplate& dialog)
+{
+    setFont(TemplateFont(dialog));
     setWindowFlags(WindowFlags(dialog.styles));
     setWindowTitle(QString::fromLatin1(dialog.caption));
-    setFixedSize(units.Size(dialog.cx, dialog.cy));
+    setFixedSize(m_units.Size(dialog.cx, dialog.cy));
 
     QWidget* previous = nullptr;
     for (const ControlTemplate& c : dialog.controls) {
-        QWidget* widget = MakeControl(c, units, this);
+        QWidget* widget = MakeControl(c, m_units, this);
         // A group box is drawn around the controls, never over them.
         if (c.styles & kGroupBox)
             widget->lower();
-        if (c.id != kIdStatic)
-            m_controls.emplace(c.id, widget);
         if (c.styles & kTabStop) {
             if (previous)
                 setTabOrder(previous, widget);
@@ -218,56 +209,55 @@ void CDialog::Build(const DialogTemplate& dialog)
                 m_firstTabStop = widget;
             previous = widget;
         }
-        if (c.id == kIdOk)
-            if (auto* button = qobject_cast<QPushButton*>(widget))
-                connect(button, &QPushButton::clicked, this, [this] { OnOK(); });
-        if (c.id == kIdCancel)
-            if (auto* button = qobject_cast<QPushButton*>(widget))
-                connect(button, &QPushButton::clicked, this, [this] { OnCancel(); });
+        if (c.id == kIdStatic)
+            continue;
+        m_controls.emplace(c.id, widget);
+        const int id = c.id;
+        if (auto* button = qobject_cast<QPushButton*>(widget))
+            connect(button, &QPushButton::clicked, this, [this, id] { m_owner.Dispatch(id, Notification::Clicked); });
+        else if (auto* list = qobject_cast<QListWidget*>(widget))
+            connect(list, &QListWidget::itemDoubleClicked, this,
+                    [this, id] { m_owner.Dispatch(id, Notification::DoubleClicked); });
     }
 }
 
-int CDialog::DoModal() { return exec(); }
-
-void CDialog::Create() { Initialise(); }
-
-void CDialog::SetDlgItemText(int id, const QString& text)
-{
-    if (QWidget* control = GetDlgItem(id))
-        SetWindowText(control, text);
-}
-
-QWidget* CDialog::GetDlgItem(int id) const
+QWidget* TemplateDialog::Window::Item(int id) const
 {
     auto found = m_controls.find(id);
     return found == m_controls.end() ? nullptr : found->second;
 }
 
-void CDialog::UpdateData(bool saveAndValidate)
+void TemplateDialog::Window::Initialise()
 {
-    DataExchange dx(*this, saveAndValidate);
-    DoDataExchange(dx);
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    bool focusFirst = true;
+    // An error here is shown like a command's; the dialog still opens.
+    RunCommand(&m_owner, [&] { focusFirst = m_owner.OnInitDialog(); });
+    if (focusFirst && m_firstTabStop)
+        m_firstTabStop->setFocus(Qt::OtherFocusReason);
 }
 
-void CDialog::DoDataExchange(DataExchange&) {}
-
-bool CDialog::OnInitDialog()
+// Linux window managers own the system menu: its commands are on the window's
+// context menu instead, the first also on F1.
+void TemplateDialog::Window::ApplyMenuCommand(const MenuCommand& item)
 {
-    UpdateData(false);
-    return true;
+    if (item.text.empty())
+        return;
+    auto* action = new QAction(FromFileName(item.text), this);
+    if (!m_menuCommandAdded)
+        action->setShortcut(QKeySequence(Qt::Key_F1));
+    m_menuCommandAdded = true;
+    const int command = item.command;
+    connect(action, &QAction::triggered, this, [this, command] { m_owner.DispatchSystemCommand(command); });
+    addAction(action);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
-void CDialog::OnOK()
-{
-    UpdateData(true);
-    accept();
-}
+void TemplateDialog::Window::ApplyIcon(int resource) { setWindowIcon(qt::IconResource(resource)); }
 
-void CDialog::OnCancel() { reject(); }
-
-void CDialog::DragAcceptFiles() { setAcceptDrops(true); }
-
-void CDialog::OnDropFiles(const std::vector<std::string>&, int) {}
+void TemplateDialog::Window::reject() { m_owner.Dispatch(kIdCancel, Notification::Clicked); }
 
 namespace {
 
@@ -287,28 +277,19 @@ std::vector<std::string> DroppedFiles(const QMimeData* data)
 
 } // namespace
 
-void CDialog::dragEnterEvent(QDragEnterEvent* event)
+void TemplateDialog::Window::dragEnterEvent(QDragEnterEvent* event)
 {
     if (!DroppedFiles(event->mimeData()).empty())
         event->acceptProposedAction();
 }
 
-void CDialog::dropEvent(QDropEvent* event)
+void TemplateDialog::Window::dropEvent(QDropEvent* event)
 {
     const std::vector<std::string> paths = DroppedFiles(event->mimeData());
     if (paths.empty())
         return;
     event->acceptProposedAction();
-    OnDropFiles(paths, event->position().toPoint().y() * 8 / m_baseHeight);
-}
-
-void CDialog::Initialise()
-{
-    if (m_initialised)
-        return;
-    m_initialised = true;
-    if (OnInitDialog() && m_firstTabStop)
-        m_firstTabStop->setFocus(Qt::OtherFocusReason);
+    m_owner.DispatchDrop(paths, event->position().toPoint().y() * 8 / m_units.baseHeight());
 }
 
 namespace {
@@ -330,7 +311,7 @@ QMargins GuessedFrame(const QWidget* window)
 
 } // namespace
 
-void CDialog::setVisible(bool visible)
+void TemplateDialog::Window::setVisible(bool visible)
 {
     if (visible && !parentWidget() && !testAttribute(Qt::WA_Moved) && !isVisible()) {
         const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
@@ -348,13 +329,13 @@ void CDialog::setVisible(bool visible)
     QDialog::setVisible(visible);
 }
 
-void CDialog::showEvent(QShowEvent* event)
+void TemplateDialog::Window::showEvent(QShowEvent* event)
 {
     Initialise();
     QDialog::showEvent(event);
 }
 
-void CDialog::keyPressEvent(QKeyEvent* event)
+void TemplateDialog::Window::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && !(event->modifiers() & ~Qt::KeypadModifier)) {
@@ -371,11 +352,11 @@ void CDialog::keyPressEvent(QKeyEvent* event)
                 return;
             }
         }
-        OnOK();
+        m_owner.Dispatch(kIdOk, Notification::Clicked);
         return;
     }
     if (event->key() == Qt::Key_Escape && !event->modifiers()) {
-        OnCancel();
+        m_owner.Dispatch(kIdCancel, Notification::Clicked);
         return;
     }
     QDialog::keyPressEvent(event);
