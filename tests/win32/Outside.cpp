@@ -113,7 +113,7 @@ HWND AwaitDialog(DWORD pid, const std::string& caption, HWND other)
     HWND found = nullptr;
     AwaitThat([&] {
         for (HWND hwnd : DialogsOf(pid))
-            if (hwnd != other && ::IsWindowEnabled(hwnd) && (caption.empty() || Text(hwnd) == caption)) {
+            if (hwnd != other && ::IsWindowEnabled(hwnd) && (caption.empty() || Caption(hwnd) == caption)) {
                 found = hwnd;
                 return true;
             }
@@ -152,6 +152,13 @@ std::string Text(HWND hwnd)
     return Narrow(text);
 }
 
+std::string Caption(HWND hwnd)
+{
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(::GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    return Narrow(text);
+}
+
 void Type(HWND edit, const std::string& text)
 {
     const std::wstring wide = Widen(text);
@@ -177,7 +184,7 @@ SeenBox ReadBox(HWND box)
     SeenBox seen;
     seen.hwnd = box;
     seen.owner = ::GetWindow(box, GW_OWNER);
-    seen.caption = Text(box);
+    seen.caption = Caption(box);
     std::vector<HWND> children;
     ::EnumChildWindows(box, CollectChild, reinterpret_cast<LPARAM>(&children));
     for (HWND child : children) {

@@ -37,6 +37,9 @@ void DoubleClick(HWND list, int index);
 
 // A window's text, as WM_GETTEXT gives it across processes.
 std::string Text(HWND hwnd);
+// A top-level window's caption, which the system keeps: read even while the
+// program is busy and takes no message.
+std::string Caption(HWND hwnd);
 void Type(HWND edit, const std::string& text);
 // The items of a list box, in the order it shows them.
 std::vector<std::string> Items(HWND list);

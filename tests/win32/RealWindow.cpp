@@ -37,7 +37,7 @@ std::string RealWindow::Choose(int button, const std::string& path, HWND dialog)
     if (!files)
         return "no file dialog";
     if (!::GetDlgItem(files, cmb13) && !::GetDlgItem(files, edt1))
-        return "\"" + outside::Text(files) + "\" is no file dialog";
+        return "\"" + outside::Caption(files) + "\" is no file dialog";
     TypeAndPress(files, path);
     return outside::AwaitGone(files) ? "" : "the file dialog stayed open";
 }

@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     HWND progress = nullptr;
     outside::AwaitThat([&] {
         for (HWND hwnd : outside::DialogsOf(w.Pid()))
-            if (outside::Text(hwnd) == "Progress")
+            if (outside::Caption(hwnd) == "Progress")
                 progress = hwnd;
         return progress != nullptr;
     });
