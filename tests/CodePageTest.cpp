@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <optional>
 #ifdef _WIN32
 #include <windows.h>
@@ -65,6 +66,27 @@ TEST(CodePageTest, EveryByteAsTheSystemConvertsIt)
         }
         EXPECT_LE(undefined, 5) << name;
     }
+}
+
+// Whole texts in UTF-8, as the window shows them: one to three bytes a
+// character, ASCII as it is, the same byte another letter in each page.
+TEST(CodePageTest, TextInUtf8)
+{
+    const struct
+    {
+        CodePage page;
+        std::string bytes;
+        std::string utf8;
+    } cases[] = {
+        {CodePage::Windows1252, "ex_loot 1\n", "ex_loot 1\n"},
+        {CodePage::Windows1252, "\xC4rger \x80", "\xC3\x84rger \xE2\x82\xAC"},
+        {CodePage::Windows1250, "\x8A", "\xC5\xA0"},
+        {CodePage::Windows1251, "\xC0\xFF", "\xD0\x90\xD1\x8F"},
+        {CodePage::Windows1252, "\x81", "\xC2\x81"},
+        {CodePage::Windows1252, "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf8FromCodePage(c.page, c.bytes), c.utf8) << c.bytes;
 }
 
 } // namespace

@@ -99,19 +99,23 @@ struct PluginsShown
     bool seen = false;
     QString file;   // the line naming the file the plugins come from
     QString other;  // the button that takes the other load order; empty when there is none
+    bool fileSpansGroup = false;  // the file's line as wide as the plugins' group below it
 };
 
 PluginsShown ReadPlugins(const CAutoMergeDlg& dlg)
 {
     const QDialog& window = QtWindow(dlg);
     const auto* other = window.findChild<QPushButton*>(QStringLiteral("IDC_OTHER_LOAD_ORDER"));
-    return {window.findChild<QGroupBox*>(QStringLiteral("IDC_PLUGIN_COUNT"))->title(),
+    const auto* group = window.findChild<QGroupBox*>(QStringLiteral("IDC_PLUGIN_COUNT"));
+    const auto* file = window.findChild<QLineEdit*>(QStringLiteral("IDC_LOAD_ORDER_FILE"));
+    return {group->title(),
             Window::ItemsOf(window.findChild<QListWidget*>(QStringLiteral("IDC_PLUGIN_LIST"))),
             dlg.m_arrPluginNames,
             dlg.m_strIniPath,
             true,
-            window.findChild<QLineEdit*>(QStringLiteral("IDC_LOAD_ORDER_FILE"))->text(),
-            other->isHidden() ? QString() : other->text()};
+            file->text(),
+            other->isHidden() ? QString() : other->text(),
+            file->geometry().left() == group->geometry().left() && file->width() == group->width()};
 }
 
 // Reads the plugins dialog into `into` and clicks `button` ("IDC_MERGE_ALL" or "IDCANCEL"); with
@@ -721,6 +725,7 @@ private slots:
 
             QCOMPARE(plugins.file, Q(cfg));
             QVERIFY(plugins.other.isEmpty());
+            QVERIFY(plugins.fileSpansGroup);
             QVERIFY(plugins.iniPath.empty());
             QCOMPARE(plugins.title, QStringLiteral("2 plugins currently used"));
             QCOMPARE(plugins.items, (QStringList{QStringLiteral("Caf\u00E9.esp"), "Extra.omwaddon"}));
@@ -770,6 +775,7 @@ private slots:
         QCOMPARE(first.file, Q(cfg));
         QCOMPARE(first.items, QStringList{"omw.esp"});
         QCOMPARE(first.other, QStringLiteral("Use Morrowind.ini"));
+        QVERIFY(!first.fileSpansGroup);
         QCOMPARE(switched.file, ini);
         QCOMPARE(Q(switched.iniPath), ini);
         QCOMPARE(switched.items, QStringList{"mw.esp"});

@@ -1,0 +1,37 @@
+# Fails when a source of the folders FOLDERS (below ROOT) includes a Qt header,
+# itself or through a header of ours it includes ("ui/Foo.h", from ROOT), and
+# names the road to it: the window's dialogs are to build on any back end.
+cmake_minimum_required(VERSION 3.25)
+
+function(scan file road)
+    get_property(seen GLOBAL PROPERTY seen)
+    if(file IN_LIST seen)
+        return()
+    endif()
+    set_property(GLOBAL APPEND PROPERTY seen "${file}")
+    file(STRINGS "${ROOT}/${file}" includes REGEX "^[ \t]*#[ \t]*include")
+    foreach(line IN LISTS includes)
+        if(line MATCHES "#[ \t]*include[ \t]*<(Q[A-Za-z0-9_/]*|qt[^>]*)>")
+            set_property(GLOBAL APPEND PROPERTY problems "${road} -> <${CMAKE_MATCH_1}>")
+        elseif(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"" AND EXISTS "${ROOT}/${CMAKE_MATCH_1}")
+            set(header "${CMAKE_MATCH_1}")
+            scan("${header}" "${road} -> ${header}")
+        endif()
+    endforeach()
+endfunction()
+
+foreach(folder IN LISTS FOLDERS)
+    file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
+    if(NOT sources)
+        message(FATAL_ERROR "no sources in ${ROOT}/${folder}")
+    endif()
+    foreach(source IN LISTS sources)
+        scan("${source}" "${source}")
+    endforeach()
+endforeach()
+
+get_property(problems GLOBAL PROPERTY problems)
+if(problems)
+    list(JOIN problems "\n  " text)
+    message(FATAL_ERROR "Qt headers included from the dialogs:\n  ${text}")
+endif()
