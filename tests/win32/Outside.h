@@ -44,7 +44,9 @@ void Type(HWND edit, const std::string& text);
 // The items of a list box, in the order it shows them.
 std::vector<std::string> Items(HWND list);
 
-// A message box or other dialog of another process, read as Read reads one of ours.
+// A message box or other dialog of another process, read as Read reads one of
+// ours. Its icon is told by its picture on the screen, so no other window may
+// cover the box.
 SeenBox ReadBox(HWND box);
 
 } // namespace quenbrook::testing::outside
