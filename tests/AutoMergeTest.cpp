@@ -3,6 +3,7 @@
 #include "platform/FileError.h"
 #include "plugin/MasterSession.h"
 #include "plugin/Reader.h"
+#include "tests/CaseName.h"
 #include "tests/PluginBytes.h"
 #include "tests/TempDir.h"
 
@@ -40,7 +41,8 @@ TEST_P(UnsafeNameTest, IsRefusedWithAnErrorNamingIt)
 
 INSTANTIATE_TEST_SUITE_P(Names, UnsafeNameTest,
                          testing::Values("../Morrowind.ini", "..\\secret.esp", "/etc/passwd.esp", "\\x.esp",
-                                         "sub/x.esp", "C:x.esp", "c:\\x.esp", "..", std::string("a.esp\0/x", 8)));
+                                         "sub/x.esp", "C:x.esp", "c:\\x.esp", "..", std::string("a.esp\0/x", 8)),
+                         NamedBy(SpeltOut));
 
 TEST(PluginPathTest, KeepsSafeNamesAsTheyStandAndFindsThemWhateverTheirCase)
 {

@@ -2,6 +2,7 @@
 // exit status, the start of what it prints, and the one file it may create or
 // write. Wrong usage (status 2) creates and writes nothing.
 
+#include "tests/CaseName.h"
 #include "tests/ChildCli.h"
 #include "tests/PluginBytes.h"
 
@@ -161,6 +162,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliArgumentsTest, testing::Values(
     ArgumentsCase{{"merge-all", "--help"}, 0, kMergeAllUsage, ""},
     ArgumentsCase{{"plugins", "-h"}, 0, "usage: quenbrook-cli plugins [--ini FILE | --game DIR | --openmw [CFG]]\n",
                   ""},
-    ArgumentsCase{{"show", "--help"}, 0, "usage: quenbrook-cli show FILE NAME\n", ""}));
+    ArgumentsCase{{"show", "--help"}, 0, "usage: quenbrook-cli show FILE NAME\n", ""}
+), NamedBy([](const ArgumentsCase& c) {
+    std::string words = c.args.empty() ? "no arguments" : "";
+    for (const std::string& a : c.args)
+        words += (a.empty() ? "empty" : a == "--" ? "end of options" : a) + " ";
+    return words;
+}));
 
 } // namespace

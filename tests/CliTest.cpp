@@ -1,3 +1,4 @@
+#include "tests/CaseName.h"
 #include "tests/ChildCli.h"
 #include "tests/CliRun.h"
 #include "tests/PluginBytes.h"
@@ -202,7 +203,7 @@ TEST_P(CliFullOutputTest, IsReportedAfterTheWork)
 INSTANTIATE_TEST_SUITE_P(Cases, CliFullOutputTest, testing::Values(
     FullOutputCase{"merge", {"merge", "MASTER", "PLUGIN"}, true},
     FullOutputCase{"dump", {"dump", "MASTER"}, false},
-    FullOutputCase{"help", {"--help"}, false}));
+    FullOutputCase{"help", {"--help"}, false}), NamedBy(&FullOutputCase::what));
 
 #endif
 

@@ -3,6 +3,7 @@
 // plugins. Each checks the master afterwards byte for byte.
 
 #include "platform/ContainingFolder.h"
+#include "tests/CaseName.h"
 #include "tests/ChildCli.h"
 #include "tests/FaultHelpers.h"
 #include "platform/FileIdentity.h"
@@ -139,7 +140,12 @@ TEST_P(FullDiskTest, OldMasterStaysAndThePartialFileGoes)
 
 INSTANTIATE_TEST_SUITE_P(Cases, FullDiskTest,
                          testing::Combine(testing::Values(Medium::SmallFileSystem, Medium::FileSizeLimit),
-                                          testing::Values(Names::One, Names::HardLinked)));
+                                          testing::Values(Names::One, Names::HardLinked)),
+                         NamedBy([](const std::tuple<Medium, Names>& c) {
+                             return std::string(std::get<0>(c) == Medium::SmallFileSystem ? "SmallFileSystem "
+                                                                                         : "FileSizeLimit ") +
+                                    (std::get<1>(c) == Names::One ? "OneName" : "HardLinked");
+                         }));
 #endif
 
 // ---- a kill at any moment -------------------------------------------------
@@ -214,7 +220,7 @@ TEST_P(KillTest, MasterIsAlwaysTheOldOrTheNewFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KillTest, testing::Values(Names::One, Names::HardLinked),
-                         [](const auto& info) { return info.param == Names::One ? "OneName" : "HardLinked"; });
+                         NamedBy([](Names n) { return n == Names::One ? "OneName" : "HardLinked"; }));
 
 #ifndef _WIN32
 // When the next start may not write the master, the error names the copy that
@@ -315,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LeftCopyTest, testing::Values(
              },
              false, ::geteuid() != 0}
 #endif
-    ));
+    ), NamedBy(&CopyCase::what));
 
 // ---- files that may not be touched --------------------------------------
 
@@ -381,7 +387,7 @@ TEST_P(DeniedTest, NamesTheFileAndWritesNothing)
 INSTANTIATE_TEST_SUITE_P(Cases, DeniedTest, testing::Values(
     DeniedCase{"read-only master", 0755, 0444, 0644, "master"},
     DeniedCase{"read-only folder", 0555, 0644, 0644, "master"},
-    DeniedCase{"unreadable plugin", 0755, 0644, 0000, "plugin"}));
+    DeniedCase{"unreadable plugin", 0755, 0644, 0000, "plugin"}), NamedBy(&DeniedCase::what));
 #endif
 
 // ---- another process at the same time -----------------------------------
@@ -417,7 +423,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BusyTest, testing::Values(
     BusyCase{"merge while another reads", LockMode::Shared, {"merge", "MASTER", "PLUGIN"}},
     BusyCase{"create while another reads", LockMode::Shared, {"merge", "--create", "MASTER", "PLUGIN"}},
     BusyCase{"dump while another writes", LockMode::Exclusive, {"dump", "MASTER"}},
-    BusyCase{"merge from a plugin another writes", LockMode::Exclusive, {"merge", "PLUGIN", "MASTER"}}));
+    BusyCase{"merge from a plugin another writes", LockMode::Exclusive, {"merge", "PLUGIN", "MASTER"}}),
+    NamedBy(&BusyCase::what));
 
 #ifdef _WIN32
 // Windows only: another program that holds a file without sharing it, which
@@ -568,6 +575,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, NotAFileTest, testing::Combine(
     testing::Values(Role{"as the master", {"merge", "THING", "PLUGIN"}},
                     Role{"as a created master", {"merge", "--create", "THING", "PLUGIN"}},
                     Role{"as a plugin", {"merge", "MASTER", "THING"}},
-                    Role{"dumped", {"dump", "THING"}})));
+                    Role{"dumped", {"dump", "THING"}})),
+    NamedBy([](const std::tuple<NotAFileCase, Role>& c) {
+        return std::string(std::get<0>(c).what) + " " + std::get<1>(c).what;
+    }));
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/FileError.h"
 #include "platform/InputFile.h"
+#include "tests/CaseName.h"
 #include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -49,11 +50,13 @@ INSTANTIATE_TEST_SUITE_P(Causes, FileErrorTextTest, testing::Values(
     ErrnoCase{EROFS, FileError::Cause::AccessDenied, "Access to %1 was denied."},
     ErrnoCase{EISDIR, FileError::Cause::IsDirectory, "%1 is a folder, not a file."},
     ErrnoCase{EIO, FileError::Cause::HardwareIo, "A hardware I/O error was reported while accessing %1."},
-    ErrnoCase{EMFILE, FileError::Cause::Other, "An error occurred while accessing %1: Too many open files."}));
+    ErrnoCase{EMFILE, FileError::Cause::Other, "An error occurred while accessing %1: Too many open files."}),
+    NamedBy([](const ErrnoCase& c) { return std::strerror(c.error); }));
 
 #ifdef _WIN32
 struct WindowsErrorCase
 {
+    const char* what;     // the code's name
     unsigned long error;  // from GetLastError()
     FileError::Cause cause;
     std::string text;  // %1 stands for the path; for Other, the start of the text
@@ -86,14 +89,17 @@ TEST_P(WindowsErrorTextTest, NamesThePathAndTheCause)
 
 // Windows only: the codes of GetLastError().
 INSTANTIATE_TEST_SUITE_P(Causes, WindowsErrorTextTest, testing::Values(
-    WindowsErrorCase{2, FileError::Cause::NotFound, "%1 was not found."},
-    WindowsErrorCase{3, FileError::Cause::NotFound, "%1 was not found."},
-    WindowsErrorCase{112, FileError::Cause::DiskFull, "Disk full while accessing %1."},
-    WindowsErrorCase{39, FileError::Cause::DiskFull, "Disk full while accessing %1."},
-    WindowsErrorCase{5, FileError::Cause::AccessDenied, "Access to %1 was denied."},
-    WindowsErrorCase{32, FileError::Cause::SharingViolation, "A sharing violation occurred while accessing %1."},
-    WindowsErrorCase{33, FileError::Cause::SharingViolation, "A sharing violation occurred while accessing %1."},
-    WindowsErrorCase{123, FileError::Cause::Other, "An error occurred while accessing %1: "}));
+    WindowsErrorCase{"ERROR_FILE_NOT_FOUND", 2, FileError::Cause::NotFound, "%1 was not found."},
+    WindowsErrorCase{"ERROR_PATH_NOT_FOUND", 3, FileError::Cause::NotFound, "%1 was not found."},
+    WindowsErrorCase{"ERROR_DISK_FULL", 112, FileError::Cause::DiskFull, "Disk full while accessing %1."},
+    WindowsErrorCase{"ERROR_HANDLE_DISK_FULL", 39, FileError::Cause::DiskFull, "Disk full while accessing %1."},
+    WindowsErrorCase{"ERROR_ACCESS_DENIED", 5, FileError::Cause::AccessDenied, "Access to %1 was denied."},
+    WindowsErrorCase{"ERROR_SHARING_VIOLATION", 32, FileError::Cause::SharingViolation,
+                     "A sharing violation occurred while accessing %1."},
+    WindowsErrorCase{"ERROR_LOCK_VIOLATION", 33, FileError::Cause::SharingViolation,
+                     "A sharing violation occurred while accessing %1."},
+    WindowsErrorCase{"ERROR_INVALID_NAME", 123, FileError::Cause::Other, "An error occurred while accessing %1: "}),
+    NamedBy(&WindowsErrorCase::what));
 
 TEST(WindowsErrorTextTest, AccessDeniedOnAFolderSaysItIsAFolder)
 {
@@ -163,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, ReadWholeFileErrorTest, testing::Values(
              "%1 is not a regular file."},
     ReadCase{"device", [](const TempDir&) { return std::string("/dev/null"); }, "%1 is not a regular file."}
 #endif
-    ));
+    ), NamedBy(&ReadCase::what));
 
 TEST(ReadWholeFileTest, RelativePathIsReportedInFull)
 {

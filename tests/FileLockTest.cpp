@@ -8,6 +8,7 @@
 #include "plugin/MasterSession.h"
 #include "plugin/Reader.h"
 #include "plugin/Writer.h"
+#include "tests/CaseName.h"
 #include "tests/FaultHelpers.h"
 #include "tests/ListHelpers.h"
 #include "tests/PluginBytes.h"
@@ -97,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShareModeTest, testing::Values(
     ShareCase{"write while another reads", LockMode::Shared, kWrite, true},
     ShareCase{"write while another writes", LockMode::Exclusive, kWrite, true},
     ShareCase{"lock while another reads", LockMode::Shared, kLock, true},
-    ShareCase{"a merge's session while another reads", LockMode::Shared, kSession, true}));
+    ShareCase{"a merge's session while another reads", LockMode::Shared, kSession, true}),
+    NamedBy(&ShareCase::what));
 
 TEST(MasterSessionTest, ReadsWritesAndReadsBackUnderTheLockItHolds)
 {
@@ -183,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(Changes, ChangedSinceReadTest, testing::Values(
                          },
                          kChangedText},
     ChangedSinceReadCase{"removed", [](const TempDir&, const std::string& path) { fs::remove(path); },
-                         "%1 was not found."}));
+                         "%1 was not found."}),
+    NamedBy(&ChangedSinceReadCase::what));
 
 TEST(MasterSessionTest, AfterItsOwnWriteOrATouchTheMasterIsStillTheOneRead)
 {
@@ -266,7 +269,8 @@ INSTANTIATE_TEST_SUITE_P(Changes, ForeignChangeTest, testing::Values(
                       },
                       FileError::Cause::SharingViolation},
     ForeignChangeCase{"removed", [](const TempDir&, const std::string& path) { fs::remove(PathFromUtf8(path)); },
-                      FileError::Cause::NotFound}));
+                      FileError::Cause::NotFound}),
+    NamedBy(&ForeignChangeCase::what));
 
 TEST(FileLockTest, ANewFileIsNotWrittenOverOneThatAppearedMeanwhile)
 {

@@ -7,6 +7,7 @@
 #include "platform/InputFile.h"
 #include "plugin/ListScan.h"
 #include "plugin/Reader.h"
+#include "tests/CaseName.h"
 #include "tests/ListHelpers.h"
 #include "tests/PluginBytes.h"
 #include "tests/TempDir.h"
@@ -79,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Files, HostilePluginTest, testing::Values(
                    .Tag("LEVI").U32(60).U32(0).U32(0)
                    .Sub("NAME", 2).Text("x").Sub("DATA", 4).U32(0).Sub("NNAM", 1).U8(0).Sub("INDX", 4).U32(1)
                    .Sub("INAM", 9).Raw("no_nul_at_all"),
-               ""}));
+               ""}),
+    NamedBy(&PluginCase::fault));
 
 #ifdef _WIN32
 // Windows only: a file read there is shared with readers only, so no other
@@ -169,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InputFilePieceTest, testing::Values(
     PieceCase{"grown after a piece inside", 1500, 0, 200, false, false},
     PieceCase{"grown past the last piece", 1500, 800, 200, true, true},
     PieceCase{"cut inside the piece", 500, 400, 200, false, true},
-    PieceCase{"cut before the piece", 300, 400, 200, false, true}));
+    PieceCase{"cut before the piece", 300, 400, 200, false, true}), NamedBy(&PieceCase::what));
 #endif
 
 struct IniCase
@@ -198,6 +200,6 @@ INSTANTIATE_TEST_SUITE_P(Files, HostileIniTest, testing::Values(
     IniCase{"CR alone does not end a line", "[Game Files]\rGameFile0=a.esp\r\nGameFile1=b.esp\rGameFile2=c.esp\n",
             {"b.esp\rGameFile2=c.esp"}},
     IniCase{"a lone CR at the end stays", "[Game Files]\nGameFile0=a.esp\r", {"a.esp\r"}},
-    IniCase{"only line ends", "\r\n\n\r\n", {}}));
+    IniCase{"only line ends", "\r\n\n\r\n", {}}), NamedBy(&IniCase::what));
 
 } // namespace

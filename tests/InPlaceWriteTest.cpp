@@ -5,6 +5,7 @@
 #include "platform/FileIdentity.h"
 #include "plugin/MasterSession.h"
 #include "plugin/Writer.h"
+#include "tests/CaseName.h"
 #include "tests/ChildCli.h"
 #include "tests/FaultHelpers.h"
 #include "tests/ListHelpers.h"
@@ -219,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnreplaceableMasterTest, testing::Values(
                           fs::create_directory(d.Path("game"));
                           return Master{d.Path("game/" + LongName(255)), {}, {}, {}, {}};
                       },
-                      true}));
+                      true}),
+    NamedBy(&UnreplaceableCase::what));
 #endif
 
 // The window knows the master as its session last wrote it, and a merge's lock

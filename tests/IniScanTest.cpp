@@ -1,13 +1,12 @@
 #include "automerge/IniScan.h"
 #include "gamesearch/GameFiles.h"
 #include "platform/TextLines.h"
+#include "tests/CaseName.h"
 #include "tests/TempDir.h"
 
 #include "platform/FileError.h"
 
 #include <gtest/gtest.h>
-
-#include <cctype>
 
 using namespace quenbrook;
 
@@ -50,12 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniScanTest, testing::Values(
     ScanCase{"[Game Files] as the last line", {"GameFile0=A.esp", "[Game Files]"}, {}},
     ScanCase{"no [Game Files]", {"[General]", "GameFile0=A.esp"}, {}},
     ScanCase{"empty file", {}, {}}),
-    [](const auto& info) {
-        std::string name;
-        for (char c : std::string(info.param.what))
-            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    NamedBy(&ScanCase::what));
 
 struct LinesCase
 {
@@ -77,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextLinesTest, testing::Values(
     LinesCase{"a\r\nb\r\n", {"a", "b"}},
     LinesCase{"a\n\n\nb", {"a", "", "", "b"}},
     LinesCase{"a\rb\n\r", {"a\rb", "\r"}},
-    LinesCase{std::string("a\0b\nc\0", 6), {std::string("a\0b", 3), std::string("c\0", 2)}}));
+    LinesCase{std::string("a\0b\nc\0", 6), {std::string("a\0b", 3), std::string("c\0", 2)}}),
+    NamedBy([](const LinesCase& c) { return c.text.empty() ? "empty" : SpeltOut(c.text); }));
 
 TEST(TextLinesTest, ReadsLinesOfAnyLengthAndNamesAMissingFile)
 {

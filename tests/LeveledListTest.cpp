@@ -1,4 +1,5 @@
 #include "lists/ListDetails.h"
+#include "tests/CaseName.h"
 #include "tests/ListHelpers.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@ namespace {
 
 struct InsertCase
 {
+    const char* what;
     Entries before;
     int level;
     std::string after;
@@ -29,14 +31,15 @@ TEST_P(InsertByLevelTest, PlacesInFrontOfFirstGreaterLevel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InsertByLevelTest, testing::Values(
-    InsertCase{{}, 3, "3 x"},
-    InsertCase{{{1, "a"}, {5, "b"}, {5, "c"}, {9, "d"}}, 5, "1 a, 5 b, 5 c, 5 x, 9 d"},
-    InsertCase{{{1, "a"}, {5, "b"}, {5, "c"}, {9, "d"}}, 0, "0 x, 1 a, 5 b, 5 c, 9 d"},
-    InsertCase{{{1, "a"}, {5, "b"}, {5, "c"}, {9, "d"}}, 10, "1 a, 5 b, 5 c, 9 d, 10 x"},
-    // Unordered lists: before the first greater level even if smaller ones follow.
-    InsertCase{{{1, "a"}, {5, "b"}, {3, "c"}}, 4, "1 a, 4 x, 5 b, 3 c"},
-    // Signed comparison.
-    InsertCase{{{-1, "a"}, {2, "b"}}, -5, "-5 x, -1 a, 2 b"}));
+    InsertCase{"into an empty list", {}, 3, "3 x"},
+    InsertCase{"behind the entries of its level", {{1, "a"}, {5, "b"}, {5, "c"}, {9, "d"}}, 5,
+               "1 a, 5 b, 5 c, 5 x, 9 d"},
+    InsertCase{"below every level", {{1, "a"}, {5, "b"}, {5, "c"}, {9, "d"}}, 0, "0 x, 1 a, 5 b, 5 c, 9 d"},
+    InsertCase{"above every level", {{1, "a"}, {5, "b"}, {5, "c"}, {9, "d"}}, 10, "1 a, 5 b, 5 c, 9 d, 10 x"},
+    InsertCase{"unordered: before the first greater level though smaller ones follow",
+               {{1, "a"}, {5, "b"}, {3, "c"}}, 4, "1 a, 4 x, 5 b, 3 c"},
+    InsertCase{"levels compared as signed", {{-1, "a"}, {2, "b"}}, -5, "-5 x, -1 a, 2 b"}),
+    NamedBy(&InsertCase::what));
 
 TEST(LeveledListTest, GettersPastTheEndGiveMinusOneAndEmptyText)
 {

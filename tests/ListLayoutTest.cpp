@@ -2,6 +2,7 @@
 // one fault at a time in a record that is otherwise laid out as written.
 
 #include "plugin/ListLayout.h"
+#include "tests/CaseName.h"
 #include "tests/PluginBytes.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, ListLayoutFaultTest, testing::Values(
     FaultCase{"INTV tag", [](Shape& s) { s.levelTag = "INTW"; }},
     FaultCase{"INTV of 4", [](Shape& s) { s.levelSize = 4; }},
     FaultCase{"a byte after the last entry", [](Shape& s) { s.after = "x"; }},
-    FaultCase{"a list record after the last entry", [](Shape& s) { s.after = "LEVI"; }}));
+    FaultCase{"a list record after the last entry", [](Shape& s) { s.after = "LEVI"; }}),
+    NamedBy(&FaultCase::fault));
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "tests/CaseName.h"
 #include "tests/ListHelpers.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ListMergeTest, testing::Values(
                   "3 z, 3 b, 3 a"},
     ListMergeCase{"empty source changes nothing", {{2, "a"}}, {}, "2 a"},
     ListMergeCase{"destination out of level order", {{1, "a"}, {5, "b"}, {3, "c"}}, {{4, "d"}},
-                  "1 a, 4 d, 5 b, 3 c"}));
+                  "1 a, 4 d, 5 b, 3 c"}),
+    NamedBy(&ListMergeCase::what));
 
 TEST(ListMergeRulesTest, SecondRunInsertsNothingAndClearsMarks)
 {

@@ -4,6 +4,7 @@
 #include "automerge/AutoMerge.h"
 #include "platform/FileError.h"
 #include "plugin/MasterSession.h"
+#include "tests/CaseName.h"
 #include "tests/FaultHelpers.h"
 #include "tests/PluginBytes.h"
 #include "tests/TempDir.h"
@@ -72,6 +73,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, MergeAllVanishTest, testing::Values(
     // Not on Windows, where no other program may remove a file that a merge holds.
     , VanishCase{"the master", "master.esp"}
 #endif
-    ));
+    ), NamedBy(&VanishCase::what));
 
 } // namespace

@@ -3,6 +3,7 @@
 // own openmw.cfg beside it (the engine's local file, which OpenMW reads instead
 // of the global one), so that nothing of this machine's is read.
 
+#include "tests/CaseName.h"
 #include "tests/CliRun.h"
 #include "tests/PluginBytes.h"
 #include "tests/TempDir.h"
@@ -182,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, OpenMwCliFailureTest, testing::Values(
                 {"merge-all", "--openmw", "$T/home/.config/openmw/openmw.cfg"}, "",
                 "An error occurred while accessing $T/home/.config/openmw/openmw.cfg: it does not begin as a plugin "
                 "file does, so it is not taken for the master.\n"}
-), [](const testing::TestParamInfo<FailureCase>& info) { return "case" + std::to_string(info.index); });
+), NamedBy(&FailureCase::what));
 
 TEST(OpenMwCliTest, SaysWhereItLookedWhenNothingIsFound)
 {

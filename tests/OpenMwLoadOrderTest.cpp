@@ -4,11 +4,11 @@
 
 #include "gamesearch/OpenMwLoadOrder.h"
 #include "platform/FileError.h"
+#include "tests/CaseName.h"
 #include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <unistd.h>
 
@@ -74,21 +74,6 @@ struct TreeCase
 };
 
 void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.what; }
-
-// A test name from the case's description.
-template <typename Case>
-std::string CaseName(const testing::TestParamInfo<Case>& info)
-{
-    std::string name;
-    for (char c : std::string(info.param.what))
-        if (std::isalnum(static_cast<unsigned char>(c)))
-            name += c;
-        else if (!name.empty() && name.back() != '_')
-            name += '_';
-    while (!name.empty() && name.back() == '_')
-        name.pop_back();
-    return name;
-}
 
 class OpenMwTreeTest : public testing::TestWithParam<TreeCase> {};
 
@@ -266,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Trees, OpenMwTreeTest, testing::Values(
              {},
              {kGlobal, kUser},
              CodePage::Windows1251}
-), CaseName<TreeCase>);
+), NamedBy(&TreeCase::what));
 
 struct RefusedCase
 {
@@ -306,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Refused, OpenMwRefusedTest, testing::Values(
                 "line 3 gives encoding= again (line 1 gave it), which takes one value"},
     RefusedCase{"a quote without its end", "data=\"/games/Morrowind\ncontent=a.esp\n",
                 "line 1 quotes a path without its closing quote"}
-), CaseName<RefusedCase>);
+), NamedBy(&RefusedCase::what));
 
 TEST(OpenMwParseTest, UnreadableFileIsAFileErrorNamingIt)
 {

@@ -4,6 +4,7 @@
 #include "plugin/PluginSequence.h"
 #include "plugin/Reader.h"
 #include "plugin/Writer.h"
+#include "tests/CaseName.h"
 #include "tests/ListHelpers.h"
 #include "tests/PluginBytes.h"
 #include "tests/TempDir.h"
@@ -76,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReaderFlagTest, testing::Values(
     FlagCase{"LEVI", 0, 0, 0, 0}, FlagCase{"LEVI", 1, 1, 0, 1}, FlagCase{"LEVI", 2, 0, 1, 2},
     FlagCase{"LEVI", 3, 1, 1, 3}, FlagCase{"LEVI", 4, 0, 0, 0}, FlagCase{"LEVI", 255, 0, 0, 0},
     FlagCase{"LEVC", 0, 0, 0, 0}, FlagCase{"LEVC", 1, 0, 1, 1}, FlagCase{"LEVC", 2, 0, 1, 1},
-    FlagCase{"LEVC", 3, 0, 1, 1}, FlagCase{"LEVC", 4, 0, 0, 0}));
+    FlagCase{"LEVC", 3, 0, 1, 1}, FlagCase{"LEVC", 4, 0, 0, 0}),
+    NamedBy([](const FlagCase& c) { return std::string(c.type) + " flags " + std::to_string(c.flagByte); }));
 
 TEST(ReaderTest, EmptyNameMovesTheFixedFieldsUp)
 {
@@ -226,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, ReaderCorruptionTest, testing::Values(
     CorruptCase{"count claims more entries than the record holds", CountBeyondRecord()},
     CorruptCase{"count of 4 billion", HugeCount()},
     CorruptCase{"data size ends inside the fixed fields", SizeTooSmallForLayout()},
-    CorruptCase{"level cut off by the record's end", LevelCutOff()}));
+    CorruptCase{"level cut off by the record's end", LevelCutOff()}), NamedBy(&CorruptCase::fault));
 
 TEST(ReaderCorruptionTest, RecordClaimingMoreThanTheFileHoldsIsNotRead)
 {
@@ -340,7 +342,8 @@ INSTANTIATE_TEST_SUITE_P(Files, LargeRecordTest, testing::Values(
     LargeCase{"a large list right after an L", PluginBytes().Raw("L").Append(LargeList("hidden")).Append(Small("after")),
               "after(1)"},
     LargeCase{"a large list cut short by the end of the file",
-              PluginBytes().Append(Small("before")).Append(Cut(LargeList("cut"), 1)), "before(1)"}));
+              PluginBytes().Append(Small("before")).Append(Cut(LargeList("cut"), 1)), "before(1)"}),
+    NamedBy(&LargeCase::what));
 
 TEST(ReadPluginTest, EmptyFileGivesNoListsAndMissingFileNamesItsFullPath)
 {

@@ -1,6 +1,7 @@
 #include "gamesearch/WineGameSearch.h"
 #include "platform/TextLines.h"
 #include "platform/WineRegistry.h"
+#include "tests/CaseName.h"
 #include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ std::optional<RegistryKey> Key(const std::string& text, std::string_view path)
 
 struct ValueCase
 {
+    const char* what;
     std::string line;  // as it stands in the file
     Kind kind;
     std::string text;
@@ -44,17 +46,20 @@ TEST_P(WineValueTest, DecodesTheValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WineValueTest, testing::Values(
-    ValueCase{R"("V"="C:\\Games\\Morrowind\\")", Kind::Text, "C:\\Games\\Morrowind\\"},
-    ValueCase{R"("V"="say \"hi\"")", Kind::Text, "say \"hi\""},
-    ValueCase{R"("V"="caf\xe9 \x20ac1")", Kind::Text, "caf\xC3\xA9 \xE2\x82\xAC" "1"},
-    ValueCase{R"("V"="\xd83d\xde00")", Kind::Text, "\xF0\x9F\x98\x80"},
-    ValueCase{R"("V"="a\101\tb")", Kind::Text, "aA\tb"},
-    ValueCase{R"("V"="up to\0the NUL")", Kind::Text, "up to"},
-    ValueCase{R"("V"=str(2):"%ProgramFiles%\\Morrowind")", Kind::ExpandText, "%ProgramFiles%\\Morrowind"},
-    ValueCase{R"("V"=str(7):"a\0b\0")", Kind::Other, ""},
-    ValueCase{R"("V"=dword:00000001)", Kind::Other, ""},
-    ValueCase{R"("V"=hex:43,3a,5c,00)", Kind::Other, ""},
-    ValueCase{R"("V"=hex(2):43,00,3a,00,00,00)", Kind::Other, ""}));
+    ValueCase{"escaped backslashes", R"("V"="C:\\Games\\Morrowind\\")", Kind::Text, "C:\\Games\\Morrowind\\"},
+    ValueCase{"escaped quotes", R"("V"="say \"hi\"")", Kind::Text, "say \"hi\""},
+    ValueCase{"hex escapes of up to four digits", R"("V"="caf\xe9 \x20ac1")", Kind::Text,
+              "caf\xC3\xA9 \xE2\x82\xAC" "1"},
+    ValueCase{"a surrogate pair", R"("V"="\xd83d\xde00")", Kind::Text, "\xF0\x9F\x98\x80"},
+    ValueCase{"an octal escape and a tab", R"("V"="a\101\tb")", Kind::Text, "aA\tb"},
+    ValueCase{"text up to a NUL", R"("V"="up to\0the NUL")", Kind::Text, "up to"},
+    ValueCase{"expandable text", R"("V"=str(2):"%ProgramFiles%\\Morrowind")", Kind::ExpandText,
+              "%ProgramFiles%\\Morrowind"},
+    ValueCase{"several texts", R"("V"=str(7):"a\0b\0")", Kind::Other, ""},
+    ValueCase{"a number", R"("V"=dword:00000001)", Kind::Other, ""},
+    ValueCase{"bytes", R"("V"=hex:43,3a,5c,00)", Kind::Other, ""},
+    ValueCase{"expandable text in bytes", R"("V"=hex(2):43,00,3a,00,00,00)", Kind::Other, ""}),
+    NamedBy(&ValueCase::what));
 
 TEST(WineRegistryTest, FindsTheKeyWhateverItsCaseAndOnlyItsOwnValues)
 {
@@ -163,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, GameNotFoundTest, testing::Values(
                 "Software\\Bethesda Softworks\\Morrowind, \"Installed Path\": the value is empty"},
     MissingCase{std::string(kGameKey) + "\"Installed Path\"=\"D:\\\\Morrowind\"\n",
                 "Software\\Bethesda Softworks\\Morrowind, \"Installed Path\": drive D: of D:\\Morrowind is not "
-                "mapped in PREFIX/dosdevices"}));
+                "mapped in PREFIX/dosdevices"}),
+    NamedBy([](const MissingCase& c) { return c.said.substr(c.said.find("\": ") + 3); }));
 
 TEST(GameSearchTest, FallsBackToSteamThenGog)
 {

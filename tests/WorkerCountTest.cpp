@@ -4,6 +4,7 @@
 
 #include "platform/Processors.h"
 #include "plugin/WorkerThreads.h"
+#include "tests/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, WorkerCountTest, testing::Values(
     CountCase{4, 1024 * kMiB, 12, 3},
     CountCase{4, 1024 * kMiB, 2, 2},    // the reader's own bound
     CountCase{4, 16 * kMiB, 12, 2},     // one for each 8 MiB
-    CountCase{4, 8 * kMiB - 1, 12, 0}));
+    CountCase{4, 8 * kMiB - 1, 12, 0}),
+    NamedBy([](const CountCase& c) {
+        return std::to_string(c.processors) + " processors " +
+               (c.bytes % kMiB ? std::to_string(c.bytes) + " bytes" : std::to_string(c.bytes / kMiB) + " MiB") +
+               " at most " + std::to_string(c.most);
+    }));
 
 } // namespace

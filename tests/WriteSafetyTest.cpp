@@ -7,6 +7,7 @@
 #include "platform/SaveFile.h"
 #include "plugin/Reader.h"
 #include "plugin/Writer.h"
+#include "tests/CaseName.h"
 #include "tests/FaultHelpers.h"
 #include "tests/ListHelpers.h"
 #include "tests/TempDir.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sstream>
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -70,7 +72,12 @@ TEST_P(PermissionTest, MasterKeepsItsPermissionsWhateverTheUmask)
     EXPECT_EQ(st.st_mode & 07777, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PermissionTest, testing::Values(0600, 0640, 0644, 0660, 0604));
+INSTANTIATE_TEST_SUITE_P(Modes, PermissionTest, testing::Values(0600, 0640, 0644, 0660, 0604),
+                         NamedBy([](mode_t m) {
+                             std::ostringstream mode;
+                             mode << "mode 0" << std::oct << m;
+                             return mode.str();
+                         }));
 
 TEST(WriteSafetyTest, TheNewFileIsNeverOpenToOthersWhileItIsWritten)
 {

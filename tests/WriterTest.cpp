@@ -2,6 +2,7 @@
 #include "plugin/ListScan.h"
 #include "plugin/Reader.h"
 #include "plugin/Writer.h"
+#include "tests/CaseName.h"
 #include "tests/ListHelpers.h"
 #include "tests/PluginBytes.h"
 #include "tests/TempDir.h"
@@ -204,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(Limits, WriterRefusalTest, testing::Values(
     RefusalCase{"chance none -1", WithChanceNone(-1), "has a chance none of -1, outside 0..255"},
     RefusalCase{"level 65536", MakeList("bad list", false, {{65536, "x"}}),
                 "has an entry \"x\" of level 65536, outside 0..65535"},
-    RefusalCase{"level -1", MakeList("bad list", false, {{-1, "x"}}), "has an entry \"x\" of level -1, outside 0..65535"}));
+    RefusalCase{"level -1", MakeList("bad list", false, {{-1, "x"}}), "has an entry \"x\" of level -1, outside 0..65535"}),
+    NamedBy(&RefusalCase::why));
 
 // An item list "x" whose record holds exactly `dataSize` bytes of data: 43
 // bytes before the entries, 21 for each entry "ab", the last id filling the rest.
@@ -248,7 +250,8 @@ TEST_P(WriterRecordSizeTest, WritesTheRecordWholeAndReadsItBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(DataSizes, WriterRecordSizeTest,
-                         testing::Values(65519, 65520, 65535, 65536, 65537, 0x1FFFF, 123456, 1234567));
+                         testing::Values(65519, 65520, 65535, 65536, 65537, 0x1FFFF, 123456, 1234567),
+                         NamedBy([](std::size_t size) { return std::to_string(size) + " bytes"; }));
 
 CLeveledListArray SomeLists()
 {
