@@ -3,6 +3,7 @@
 // read-only check box, a missing folder refused, a file that exists replaced
 // only when the user agrees, names beyond ASCII; and the folder dialog.
 
+#include "tests/CaseName.h"
 #include "tests/win32/Harness.h"
 #include "ui/SystemDialogs.h"
 #include "ui/win32/WideText.h"
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
     FileDialogs, MissingFolderTest,
     ::testing::Values(MissingFolderCase{"fileInAMissingFolder", kMasterOpen, L"no such folder\\master.esp", false},
                       MissingFolderCase{"missingGameFolder", kGameFolder, L"no such folder", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    NamedBy(&MissingFolderCase::name));
 
 TEST(FileDialogTest, saveOverAnExistingFileOnlyWhenTheUserAgrees)
 {

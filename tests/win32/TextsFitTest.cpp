@@ -4,6 +4,7 @@
 
 #include "res/Dialogs.h"
 #include "res/Resource.h"
+#include "tests/CaseName.h"
 #include "tests/win32/Harness.h"
 #include "ui/win32/WideText.h"
 
@@ -42,6 +43,7 @@ int Room(HWND control)
 
 struct LongestText
 {
+    const char* what;
     int dialog;
     int id;  // 0: every control with text, as its template has it
     const char* text;
@@ -72,11 +74,14 @@ TEST_P(TextsFitTest, theTextFitsItsControl)
 
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, TextsFitTest,
-    ::testing::Values(LongestText{IDD_MERGE_DIALOG, 0, ""}, LongestText{IDD_ABOUTBOX, 0, ""},
-                      LongestText{IDD_AUTOMERGE_DIALOG, 0, ""}, LongestText{IDD_PROGRESS_DIALOG, 0, ""},
-                      LongestText{IDD_MERGE_DIALOG, IDC_MASTER_COUNT, "1000000 Leveled Lists"},
-                      LongestText{IDD_MERGE_DIALOG, IDC_MERGE_COUNT, "1000000 Leveled Lists"},
-                      LongestText{IDD_AUTOMERGE_DIALOG, IDC_PLUGIN_COUNT, "1000000 plugins currently used"},
-                      LongestText{IDD_AUTOMERGE_DIALOG, IDC_OTHER_LOAD_ORDER, "Use Morrowind.ini"}));
+    ::testing::Values(
+        LongestText{"main dialog", IDD_MERGE_DIALOG, 0, ""}, LongestText{"About box", IDD_ABOUTBOX, 0, ""},
+        LongestText{"plugins dialog", IDD_AUTOMERGE_DIALOG, 0, ""},
+        LongestText{"progress dialog", IDD_PROGRESS_DIALOG, 0, ""},
+        LongestText{"master count", IDD_MERGE_DIALOG, IDC_MASTER_COUNT, "1000000 Leveled Lists"},
+        LongestText{"merge count", IDD_MERGE_DIALOG, IDC_MERGE_COUNT, "1000000 Leveled Lists"},
+        LongestText{"plugin count", IDD_AUTOMERGE_DIALOG, IDC_PLUGIN_COUNT, "1000000 plugins currently used"},
+        LongestText{"other load order", IDD_AUTOMERGE_DIALOG, IDC_OTHER_LOAD_ORDER, "Use Morrowind.ini"}),
+    NamedBy(&LongestText::what));
 
 } // namespace

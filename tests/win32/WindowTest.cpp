@@ -3,6 +3,7 @@
 // writes and the texts it shows checked against quenbrook-cli.exe's.
 
 #include "res/Resource.h"
+#include "tests/CaseName.h"
 #include "tests/win32/RealWindow.h"
 #include "ui/ShownTextOrder.h"
 
@@ -195,6 +196,6 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"missingMaster", IDC_BROWSE_MASTER, IDC_MASTER_FILE, IDC_MASTER_LISTS, IDC_MASTER_COUNT, false},
         UnreadableCase{"heldMaster", IDC_BROWSE_MASTER, IDC_MASTER_FILE, IDC_MASTER_LISTS, IDC_MASTER_COUNT, true},
         UnreadableCase{"heldPlugin", IDC_BROWSE_MERGE, IDC_MERGE_FILE, IDC_MERGE_LISTS, IDC_MERGE_COUNT, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    NamedBy(&UnreadableCase::name));
 
 } // namespace
