@@ -49,7 +49,14 @@ AutoMergeCounts MergeAllPlugins(MasterSession& session, std::unique_ptr<CLeveled
             pluginLists = std::move(lists);
             int merged = 0;
             int added = 0;
-            master->MergeFrom(*pluginLists, merged, added);
+            // Only the last plugin's lists are kept: the lists of the others
+            // that the master lacks move over instead of being copied. Where
+            // later plugins may be skipped, one is known not to be the last
+            // read once the next is read well.
+            if (i + 1 < plugins.size() && (!hooks.skipFailed || reader.NextReadWell()))
+                master->MergeFrom(std::move(*pluginLists), merged, added);
+            else
+                master->MergeFrom(*pluginLists, merged, added);
             counts.listsAdded += added;
         }
         if (i == plugins.size())
@@ -61,7 +68,7 @@ AutoMergeCounts MergeAllPlugins(MasterSession& session, std::unique_ptr<CLeveled
         ++i;
     }
 
-    master = std::make_unique<CLeveledListArray>(session.Write(*master, hooks.afterWrite));
+    master = std::make_unique<CLeveledListArray>(session.Write(std::move(*master), hooks.afterWrite));
     return counts;
 }
 

@@ -55,7 +55,9 @@ struct AutoMergeOptions
 // `skipFailed` skips it: the later plugins are not merged, nor read past those
 // already begun, and the master file is not written. `master` then holds the
 // merges done so far, `pluginLists` the array made for the failing plugin. A
-// skipped plugin merges nothing and leaves `pluginLists` as it was.
+// skipped plugin merges nothing and leaves `pluginLists` as it was. Once the
+// master file is written, the merged lists pass to its read-back (see
+// MasterSession::Write): should that fail, `master` is left empty.
 //
 // The master file is locked exclusively for the whole run (see MasterSession::Hold):
 // one changed since the session read it is refused before any plugin is read,

@@ -146,7 +146,7 @@ CLeveledList ModdedList(Random& rng, int nameIndex)
     CLeveledList base = BaseList(nameIndex);
     CLeveledList l = base;
     l.m_entries.clear();
-    for (const LeveledEntry& e : base.m_entries)
+    for (const auto& e : base.m_entries)
         if (rng.Below(12) != 0)
             l.AppendEntry(e.m_nLevel, e.m_strId);
     std::size_t own = rng.Below(6);
@@ -155,7 +155,7 @@ CLeveledList ModdedList(Random& rng, int nameIndex)
                        (l.m_bCreature ? "bench_mod_crea_" : "bench_mod_item_") + std::to_string(rng.Below(20000)), 0};
         l.InsertByLevel(e);
     }
-    for (LeveledEntry& e : l.m_entries)
+    for (auto e : l.m_entries)
         e.m_bAdded = 0;
     return l;
 }

@@ -19,13 +19,16 @@ namespace {
 CLeveledList MakeList(const std::string& name, int entries, std::uint32_t seed, bool ordered = false)
 {
     std::mt19937 rng(seed);
+    std::vector<LeveledEntry> made;
+    for (int i = 0; i < entries; ++i)
+        made.emplace_back(static_cast<int>(rng() % 50), "bench_item_" + std::to_string(rng() % 5000));
+    if (ordered)
+        std::stable_sort(made.begin(), made.end(),
+                         [](const LeveledEntry& a, const LeveledEntry& b) { return a.m_nLevel < b.m_nLevel; });
     CLeveledList l;
     l.m_strName = name;
-    for (int i = 0; i < entries; ++i)
-        l.AppendEntry(static_cast<int>(rng() % 50), "bench_item_" + std::to_string(rng() % 5000));
-    if (ordered)
-        std::stable_sort(l.m_entries.begin(), l.m_entries.end(),
-                         [](const LeveledEntry& a, const LeveledEntry& b) { return a.m_nLevel < b.m_nLevel; });
+    for (const LeveledEntry& e : made)
+        l.AppendEntry(e.m_nLevel, e.m_strId);
     return l;
 }
 

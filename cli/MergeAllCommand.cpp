@@ -3,6 +3,7 @@
 #include "automerge/PluginPath.h"
 #include "cli/Command.h"
 #include "cli/GameOptions.h"
+#include "cli/LeftToExit.h"
 #include "platform/FileError.h"
 #include "platform/InputFile.h"
 #include "plugin/MasterSession.h"
@@ -76,6 +77,8 @@ void RunMergeAll(CommandLine& line, std::ostream& out)
     AutoMergeCounts counts = MergeAllPlugins(session, master, plugins, lastPlugin, options);
     out << counts.pluginsChecked << " plugins checked, " << counts.listsAdded << " lists added\n"
         << masterPath << ": " << master->GetCount() << " leveled lists\n";
+    LeaveToExit(std::move(master));
+    LeaveToExit(std::move(lastPlugin));
     // Written, and yet not all merged: a script must not take it for a whole merge.
     if (!counts.skipped.empty())
         throw CommandError(std::to_string(counts.skipped.size()) + " of " + std::to_string(counts.pluginsChecked) +

@@ -87,6 +87,7 @@ int RunCommand(const Command& c, const Arguments& args, std::ostream& out)
 int main(int argc, char** argv)
 {
     ReportFileSizeLimitAsDiskFull();
+    GrowHeapsInLargeSteps();
     UseBinaryStandardStreams();
     const std::vector<std::string> args = ProgramArguments(argc, argv);
     OutputBuffer buffer(STDOUT_FILENO);

@@ -10,8 +10,8 @@ inline std::string Summary(const CLeveledList& list)
     std::string s = std::to_string(list.m_bCreature) + std::to_string(list.m_bEachItem) +
                     std::to_string(list.m_bAllLevels) + " " + std::to_string(list.m_nChanceNone) + " " +
                     std::to_string(list.m_strName.size()) + ":" + list.m_strName;
-    for (const LeveledEntry& e : list.m_entries)
-        s += " " + std::to_string(e.m_nLevel) + "/" + std::to_string(e.m_strId.size()) + ":" + e.m_strId;
+    for (const auto& e : list.m_entries)
+        s += " " + std::to_string(e.m_nLevel) + "/" + std::to_string(e.m_strId.size()) + ":" + std::string(e.m_strId);
     return s;
 }
 

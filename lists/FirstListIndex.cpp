@@ -31,9 +31,21 @@ std::size_t FirstListIndex::Probe(std::size_t hash, std::string_view name, std::
 void FirstListIndex::Rehash(std::size_t slots)
 {
     std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(slots));
-    for (const Slot& slot : old)
-        if (slot.list)
-            m_slots[Probe(slot.hash, slot.list->m_strName, slot.list->m_bCreature)] = slot;
+    const std::size_t mask = slots - 1;
+    // Every list is placed at a random spot of a table larger than the cache:
+    // the spots a few lists ahead are fetched while this one is placed. The
+    // lists differ, so the first free slot is the place.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < old.size(); ++i) {
+        if (i + kAhead < old.size())
+            __builtin_prefetch(&m_slots[old[i + kAhead].hash & mask], 1);
+        if (!old[i].list)
+            continue;
+        std::size_t at = old[i].hash & mask;
+        while (m_slots[at].list)
+            at = (at + 1) & mask;
+        m_slots[at] = old[i];
+    }
 }
 
 void FirstListIndex::AddIfFirst(CLeveledList* list)

@@ -20,6 +20,28 @@ public:
     // Ignored when a list of the same name and kind is indexed already.
     void AddIfFirst(CLeveledList* list);
     CLeveledList* Find(std::string_view name, std::int32_t creature) const;
+    // Asks for the memory that a search for this name and kind reads first,
+    // so that it is there by the time the search comes.
+    void Prefetch(std::string_view name, std::int32_t creature) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[Hash(name, creature) & (m_slots.size() - 1)]);
+    }
+    // Find, and where it finds nothing, the list that `make` gives (which must
+    // have that name and kind, and leave the index alone) becomes the first:
+    // one search for both.
+    template <typename Make>
+    CLeveledList* FindOrAdd(std::string_view name, std::int32_t creature, Make&& make)
+    {
+        Reserve(m_count + 1);
+        const std::size_t hash = Hash(name, creature);
+        Slot& slot = m_slots[Probe(hash, name, creature)];
+        if (slot.list)
+            return slot.list;
+        slot = {hash, make()};
+        ++m_count;
+        return nullptr;
+    }
 
 private:
     struct Slot

@@ -5,21 +5,24 @@
 #include <utility>
 
 
-void CLeveledList::AppendEntry(std::int32_t level, std::string id)
+void CLeveledList::AppendEntry(std::int32_t level, std::string_view id)
 {
-    m_entries.push_back(LeveledEntry{level, std::move(id), 0});
+    m_entries.push_back(level, id, 0);
 }
 
-std::vector<LeveledEntry>::iterator CLeveledList::FirstAbove(std::int32_t level)
+std::size_t CLeveledList::FirstAbove(std::int32_t level) const
 {
     // In front of the first strictly greater level, so equal levels keep arrival order.
-    return std::find_if(m_entries.begin(), m_entries.end(), [&](const LeveledEntry& e) { return e.m_nLevel > level; });
+    std::size_t i = 0;
+    while (i < m_entries.size() && m_entries.Level(i) <= level)
+        ++i;
+    return i;
 }
 
 void CLeveledList::InsertByLevel(LeveledEntry& entry)
 {
     entry.m_bAdded = 1;
-    m_entries.insert(FirstAbove(entry.m_nLevel), entry);
+    m_entries.insert(FirstAbove(entry.m_nLevel), entry.m_nLevel, entry.m_strId, 1);
 }
 
 void CLeveledList::CopyFrom(const CLeveledList& source)
@@ -29,7 +32,7 @@ void CLeveledList::CopyFrom(const CLeveledList& source)
     m_nChanceNone = source.m_nChanceNone;
     m_bCreature = source.m_bCreature;
     m_strName = source.m_strName;
-    m_entries.insert(m_entries.end(), source.m_entries.begin(), source.m_entries.end());
+    m_entries.append(source.m_entries);
 }
 
 namespace {
@@ -47,19 +50,21 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
     struct Placed
     {
         std::size_t gap;
-        const LeveledEntry* entry;
+        std::int32_t level;
+        std::size_t entry;  // in the source
     };
     thread_local std::vector<Placed> placed;
     thread_local std::vector<std::pair<std::int32_t, std::size_t>> byLevel;  // level, index
 
     // The levels stand side by side, so that the searches run over them and
     // compare ids only where the level matches.
-    const std::size_t n = m_entries.size();
+    auto& slots = m_entries.m_slots;
+    const std::size_t n = slots.size();
     levels.resize(n);
     bool sorted = true;
     for (std::size_t i = 0; i < n; ++i) {
-        m_entries[i].m_bAdded = 0;
-        levels[i] = m_entries[i].m_nLevel;
+        slots[i].added = 0;
+        levels[i] = slots[i].level;
         sorted = sorted && (i == 0 || levels[i - 1] <= levels[i]);
     }
 
@@ -92,11 +97,10 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
     placed.clear();
     std::size_t gap = 0;
     std::int32_t previous = std::numeric_limits<std::int32_t>::min();
-    for (const LeveledEntry& candidate : source.m_entries) {
-        const std::int32_t level = candidate.m_nLevel;
-        auto matches = [&](std::size_t i) {
-            return levels[i] == level && m_entries[i].m_strId == candidate.m_strId;
-        };
+    for (std::size_t s = 0; s < source.m_entries.size(); ++s) {
+        const std::int32_t level = source.m_entries.Level(s);
+        const std::string_view id = source.m_entries.Id(s);
+        auto matches = [&](std::size_t i) { return levels[i] == level && m_entries.Id(i) == id; };
         // The source is mostly ordered by level too: then the gap only moves on.
         if (level >= previous) {
             while (gap < n && (*ascending)[gap] <= level)
@@ -119,13 +123,13 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
                 present = matches(i);
         }
         if (!present)
-            placed.push_back({gap, &candidate});
+            placed.push_back({gap, level, s});
     }
     if (placed.empty())
         return;
 
     auto before = [](const Placed& a, const Placed& b) {
-        return a.gap != b.gap ? a.gap < b.gap : a.entry->m_nLevel < b.entry->m_nLevel;
+        return a.gap != b.gap ? a.gap < b.gap : a.level < b.level;
     };
     // Usually a handful: sorted by insertion, which keeps ties in order and
     // needs no buffer.
@@ -137,14 +141,20 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
         std::stable_sort(placed.begin(), placed.end(), before);
     }
 
-    // Opens the gaps from the back, moving each old entry once.
-    m_entries.resize(n + placed.size());
-    std::size_t out = m_entries.size();
+    // The new ids go behind the old ones; then the gaps open from the back,
+    // moving each old entry once.
+    std::size_t text = 0;
+    for (const Placed& p : placed)
+        text += source.m_entries.Id(p.entry).size();
+    m_entries.reserve(placed.size(), text);
+    slots.resize(n + placed.size());
+    std::size_t out = slots.size();
     std::size_t old = n;
     for (auto next = placed.rbegin(); next != placed.rend(); ++next) {
         while (old > next->gap)
-            m_entries[--out] = std::move(m_entries[--old]);
-        m_entries[--out] = LeveledEntry{next->entry->m_nLevel, next->entry->m_strId, 1};
+            slots[--out] = slots[--old];
+        const std::string_view id = source.m_entries.Id(next->entry);
+        slots[--out] = {m_entries.Store(id), static_cast<std::uint32_t>(id.size()), next->level, 1};
     }
 }
 
@@ -157,12 +167,12 @@ std::int32_t CLeveledList::GetLevel(std::int32_t index) const
 {
     if (index < 0 || index >= GetCount())
         return -1;
-    return m_entries[static_cast<std::size_t>(index)].m_nLevel;
+    return m_entries.Level(static_cast<std::size_t>(index));
 }
 
 std::string CLeveledList::GetId(std::int32_t index) const
 {
     if (index < 0 || index >= GetCount())
         return {};
-    return m_entries[static_cast<std::size_t>(index)].m_strId;
+    return std::string(m_entries.Id(static_cast<std::size_t>(index)));
 }

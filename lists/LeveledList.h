@@ -1,22 +1,23 @@
 #pragma once
 
+#include "lists/LeveledEntries.h"
 #include "lists/LeveledEntry.h"
 
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <string_view>
 
 class CLeveledList
 {
 public:
-    std::vector<LeveledEntry> m_entries;
+    quenbrook::LeveledEntries m_entries;
     std::string m_strName;
     std::int32_t m_bCreature = 0;
     std::int32_t m_bEachItem = 0;
     std::int32_t m_bAllLevels = 0;
     std::int32_t m_nChanceNone = 0;
 
-    void AppendEntry(std::int32_t level, std::string id);
+    void AppendEntry(std::int32_t level, std::string_view id);
     void InsertByLevel(LeveledEntry& entry);
     void CopyFrom(const CLeveledList& source);
     void MergeFrom(const CLeveledList& source);
@@ -27,5 +28,5 @@ public:
     std::string GetId(std::int32_t index) const;
 
 private:
-    std::vector<LeveledEntry>::iterator FirstAbove(std::int32_t level);
+    std::size_t FirstAbove(std::int32_t level) const;
 };

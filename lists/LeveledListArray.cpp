@@ -1,5 +1,7 @@
 #include "lists/LeveledListArray.h"
 
+#include <type_traits>
+
 CLeveledListArray::CLeveledListArray(const CLeveledListArray& other)
 {
     // The index leads to the other's lists; this one builds its own when asked.
@@ -32,16 +34,28 @@ CLeveledList* CLeveledListArray::GetAt(std::int32_t index) const
     return m_lists.at(static_cast<std::size_t>(index)).get();
 }
 
-CLeveledList* CLeveledListArray::FindList(const std::string& name, std::int32_t creature) const
+void CLeveledListArray::Index(std::size_t more) const
 {
     // Built on the first lookup: most arrays (a plugin's lists) are only read through.
-    if (!m_indexed) {
-        m_first.Reserve(m_lists.size());
-        for (const auto& list : m_lists)
-            m_first.AddIfFirst(list.get());
-        m_indexed = true;
-    }
+    m_first.Reserve(m_lists.size() + more);
+    if (m_indexed)
+        return;
+    for (const auto& list : m_lists)
+        m_first.AddIfFirst(list.get());
+    m_indexed = true;
+}
+
+CLeveledList* CLeveledListArray::FindList(const std::string& name, std::int32_t creature) const
+{
+    Index(0);
     return m_first.Find(name, creature);
+}
+
+std::vector<std::unique_ptr<CLeveledList>> CLeveledListArray::TakeLists() &&
+{
+    std::vector<std::unique_ptr<CLeveledList>> lists = std::move(m_lists);
+    *this = CLeveledListArray();
+    return lists;
 }
 
 CLeveledList* CLeveledListArray::FindListByName(const std::string& name) const
@@ -52,20 +66,57 @@ CLeveledList* CLeveledListArray::FindListByName(const std::string& name) const
     return nullptr;
 }
 
-void CLeveledListArray::MergeFrom(const CLeveledListArray& source, int& merged, int& added)
+template <typename Source>
+void CLeveledListArray::MergeLists(Source& source, int& merged, int& added)
 {
     merged = 0;
     added = 0;
-    for (const auto& list : source.m_lists) {
-        // A copy appended for an earlier source list is found too.
-        if (CLeveledList* match = FindList(list->m_strName, list->m_bCreature)) {
+    // Room for every source list, should all be new: no rehash halfway.
+    Index(source.m_lists.size());
+    // The index is larger than the cache: its slots for the lists a few ahead
+    // are fetched while this one is merged.
+    constexpr std::size_t kAhead = 4;
+    auto& lists = source.m_lists;
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        if (i + kAhead < lists.size())
+            m_first.Prefetch(lists[i + kAhead]->m_strName, lists[i + kAhead]->m_bCreature);
+        auto& list = lists[i];
+        // A list appended for an earlier source list is found too.
+        CLeveledList* match = m_first.FindOrAdd(list->m_strName, list->m_bCreature, [&] {
+            if constexpr (std::is_const_v<Source>) {
+                auto copy = std::make_unique<CLeveledList>();
+                copy->CopyFrom(*list);
+                m_lists.push_back(std::move(copy));
+            } else {
+                // What CopyFrom into a new list would make, without the copy.
+                m_lists.push_back(std::move(list));
+            }
+            return m_lists.back().get();
+        });
+        if (match) {
             match->MergeFrom(*list);
             ++merged;
         } else {
-            auto copy = std::make_unique<CLeveledList>();
-            copy->CopyFrom(*list);
-            Add(std::move(copy));
             ++added;
         }
     }
+}
+
+void CLeveledListArray::MergeFrom(const CLeveledListArray& source, int& merged, int& added)
+{
+    MergeLists(source, merged, added);
+}
+
+void CLeveledListArray::MergeFrom(CLeveledListArray&& source, int& merged, int& added)
+{
+    try {
+        MergeLists(source, merged, added);
+    } catch (...) {
+        // The lists not moved yet stay the source's, and nothing else.
+        std::erase(source.m_lists, nullptr);
+        source.m_first = quenbrook::FirstListIndex();
+        source.m_indexed = false;
+        throw;
+    }
+    source = CLeveledListArray();
 }

@@ -25,6 +25,12 @@ public:
     CLeveledList* GetAt(std::int32_t index) const;
 
     void MergeFrom(const CLeveledListArray& source, int& merged, int& added);
+    // The same for a source that is used up: the lists it adds are moved here
+    // instead of copied. The source is left empty.
+    void MergeFrom(CLeveledListArray&& source, int& merged, int& added);
+
+    // Every list, in order, handed over; the array is left empty.
+    std::vector<std::unique_ptr<CLeveledList>> TakeLists() &&;
 
     // First list with this exact name and kind, or null.
     CLeveledList* FindList(const std::string& name, std::int32_t creature) const;
@@ -32,6 +38,11 @@ public:
     CLeveledList* FindListByName(const std::string& name) const;
 
 private:
+    template <typename Source>
+    void MergeLists(Source& source, int& merged, int& added);
+    // Builds the index on the first lookup; with room for `more` lists to come.
+    void Index(std::size_t more) const;
+
     std::vector<std::unique_ptr<CLeveledList>> m_lists;
     // The first list of each name and kind. Lists are only appended, so the
     // first match never changes once it exists.

@@ -11,6 +11,9 @@
 #else
 #include <cstdlib>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace quenbrook {
 
@@ -55,6 +58,14 @@ void UseBinaryStandardStreams()
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+#endif
+}
+
+void GrowHeapsInLargeSteps()
+{
+#ifdef __GLIBC__
+    ::mallopt(M_TOP_PAD, 64 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #endif
 }
 

@@ -22,4 +22,10 @@ std::string EnvironmentVariable(const char* name);
 // otherwise turn each LF into CR LF.
 void UseBinaryStandardStreams();
 
+// The C library's heaps grown and kept in large steps: threads that parse
+// many small lists side by side otherwise take turns growing theirs a little
+// at a time, each step a system call that stops the others' page faults.
+// Address space only: no memory is touched before it is used.
+void GrowHeapsInLargeSteps();
+
 } // namespace quenbrook

@@ -210,6 +210,12 @@ void SaveFile::Flush()
         size -= static_cast<std::size_t>(put);
         position += static_cast<std::uint64_t>(put);
     }
+#ifdef SYNC_FILE_RANGE_WRITE
+    // The disk starts on these bytes while the rest is made, so that the flush
+    // at the end waits for less. Only a hint: that flush is what counts.
+    ::sync_file_range(Fd(m_file), static_cast<off_t>(m_pendingAt), static_cast<off_t>(m_pending.size()),
+                      SYNC_FILE_RANGE_WRITE);
+#endif
     m_pending.clear();
 }
 

@@ -240,6 +240,11 @@ ChunkedReader::~ChunkedReader()
 
 void ChunkedReader::Read(CLeveledListArray& lists)
 {
+    Read(AddTo(lists));
+}
+
+void ChunkedReader::Read(const ListFound& found)
+{
     Shared& s = *m_shared;
     if (s.read)
         throw std::logic_error("the file was read already");
@@ -279,7 +284,7 @@ void ChunkedReader::Read(CLeveledListArray& lists)
                 window = slot.chunk() - carried;
                 length = carried + slot.length;
             }
-            const WindowEnd end = ScanWindow(window, length, beyond, candidates, lists);
+            const WindowEnd end = ScanWindow(window, length, beyond, candidates, found);
             if (last) {
                 if (!gathering)
                     s.Release();

@@ -2,6 +2,7 @@
 
 #include "lists/LeveledListArray.h"
 #include "platform/InputFile.h"
+#include "plugin/ListScan.h"
 
 #include <cstddef>
 #include <memory>
@@ -39,6 +40,8 @@ public:
 
     // Appends the file's lists to `lists`, once; raises the file's FileError.
     void Read(CLeveledListArray& lists);
+    // Tells `found` of every list record of the file instead.
+    void Read(const ListFound& found);
 
     unsigned threads() const { return static_cast<unsigned>(m_workers.size()); }
 

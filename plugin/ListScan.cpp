@@ -121,11 +121,19 @@ void FindCandidates(const std::uint8_t* b, std::size_t begin, std::size_t end, s
     FindPortable(b, begin, end, out);
 }
 
+ListFound AddTo(CLeveledListArray& lists)
+{
+    return [&lists](std::span<const std::uint8_t> data, bool creature) {
+        if (auto list = ParseListRecord(data, creature))
+            lists.Add(std::move(list));
+    };
+}
+
 // How many candidates ahead the scan asks for their bytes.
 constexpr std::ptrdiff_t kPrefetchAhead = 8;
 
 WindowEnd ScanWindow(const std::uint8_t* b, std::size_t n, std::uint64_t beyond,
-                     std::span<const std::size_t> candidates, CLeveledListArray& lists)
+                     std::span<const std::size_t> candidates, const ListFound& found)
 {
     using namespace Format;
     const bool atEnd = beyond == 0;
@@ -171,8 +179,7 @@ WindowEnd ScanWindow(const std::uint8_t* b, std::size_t n, std::uint64_t beyond,
                     if (layout == ListLayout::NeedsMore)
                         return {c, kRecordHeaderSize + size};
                     if (layout == ListLayout::Matches) {
-                        if (auto list = ParseListRecord({b + data, have}, creature))
-                            lists.Add(std::move(list));
+                        found({b + data, have}, creature);
                         p = search = data + have;
                         continue;
                     }
@@ -188,8 +195,8 @@ WindowEnd ScanWindow(const std::uint8_t* b, std::size_t n, std::uint64_t beyond,
         if (size > n - data) {
             if (!atEnd)
                 return {c, kRecordHeaderSize + size};
-        } else if (auto list = ParseListRecord({b + data, size}, creature)) {
-            lists.Add(std::move(list));
+        } else {
+            found({b + data, size}, creature);
         }
         p = search = data + size;
     }
@@ -204,7 +211,7 @@ void ScanLists(std::span<const std::uint8_t> bytes, CLeveledListArray& lists)
     std::vector<std::size_t> candidates;
     if (bytes.size() > 3)
         FindCandidates(bytes.data(), 0, bytes.size() - 3, candidates);
-    ScanWindow(bytes.data(), bytes.size(), 0, candidates, lists);
+    ScanWindow(bytes.data(), bytes.size(), 0, candidates, AddTo(lists));
 }
 
 } // namespace quenbrook

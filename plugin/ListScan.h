@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -19,6 +20,13 @@ constexpr std::size_t kLargestSmallRecord = Format::kRecordHeaderSize + Format::
 // end + 2.
 void FindCandidates(const std::uint8_t* b, std::size_t begin, std::size_t end, std::vector<std::size_t>& out);
 
+// What a scan does with each list record it finds, in file order: the
+// record's data and whether it is a creature list.
+using ListFound = std::function<void(std::span<const std::uint8_t> data, bool creature)>;
+
+// Adds to `lists` the list of each record found that holds one (see ParseListRecord).
+ListFound AddTo(CLeveledListArray& lists);
+
 // Where a window's scan stopped: the next window starts with the bytes from
 // `resume` and needs `need` of them to get past the record there (0: any
 // number will do), at most kLargestSmallRecord for a record of less than
@@ -30,7 +38,7 @@ struct WindowEnd
     std::uint64_t need;
 };
 
-// Scans b[0, n) for list records, appending what it finds; `candidates` holds,
+// Scans b[0, n) for list records, telling `found` of each; `candidates` holds,
 // in order, every c with c + 4 <= n that FindCandidates gives; `beyond` is how
 // many bytes of the file follow b[n - 1]. When there are any, it stops before
 // a record that does not lie wholly in b and says where to go on. Reads
@@ -40,7 +48,7 @@ struct WindowEnd
 // come to it; what it finds is exactly what that stepping finds, however the
 // file is split into windows.
 WindowEnd ScanWindow(const std::uint8_t* b, std::size_t n, std::uint64_t beyond,
-                     std::span<const std::size_t> candidates, CLeveledListArray& lists);
+                     std::span<const std::size_t> candidates, const ListFound& found);
 
 // The scan of a file's bytes for list records, appending what it finds.
 // Reads nothing outside `bytes`.

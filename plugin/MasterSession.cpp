@@ -3,6 +3,7 @@
 #include "platform/FileError.h"
 #include "platform/FileOps.h"
 #include "platform/InputFile.h"
+#include "plugin/ReadBack.h"
 #include "plugin/Reader.h"
 #include "plugin/Writer.h"
 
@@ -48,12 +49,26 @@ MasterSession::Holding MasterSession::Hold()
 
 CLeveledListArray MasterSession::Write(const CLeveledListArray& lists, const std::function<void()>& afterWrite)
 {
+    return WriteThenRead(lists, afterWrite, [&] {
+        CLeveledListArray written;
+        ReadPluginFile(written, InputFile(*m_lock));
+        return written;
+    });
+}
+
+CLeveledListArray MasterSession::Write(CLeveledListArray&& lists, const std::function<void()>& afterWrite)
+{
+    return WriteThenRead(lists, afterWrite, [&] { return ReadBack(std::move(lists), InputFile(*m_lock)); });
+}
+
+CLeveledListArray MasterSession::WriteThenRead(const CLeveledListArray& lists, const std::function<void()>& afterWrite,
+                                               const std::function<CLeveledListArray()>& readBack)
+{
     Holding held = Hold();
     WritePluginFile(*m_lock, lists);
     if (afterWrite)
         afterWrite();
-    CLeveledListArray written;
-    ReadPluginFile(written, InputFile(*m_lock));
+    CLeveledListArray written = readBack();
     // Only now do the caller's lists match the file again: after a failed
     // read-back the next write is refused rather than made from stale lists.
     m_asRead = m_lock->identity();

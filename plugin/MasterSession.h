@@ -47,6 +47,11 @@ public:
     // written back and hands over its lists, which is then the file read.
     // `afterWrite` runs between the two.
     CLeveledListArray Write(const CLeveledListArray& lists, const std::function<void()>& afterWrite = {});
+    // The same for lists that are used up: those that the file read back holds
+    // unchanged come back as they are (see ReadBack), with no second copy of
+    // them made. They stay the caller's until the file is written; a read-back
+    // that fails loses them.
+    CLeveledListArray Write(CLeveledListArray&& lists, const std::function<void()>& afterWrite = {});
 
     // Holds the master's lock until the result is gone, refusing at once a
     // master changed since it was read, as Write would. A session that holds
@@ -64,6 +69,9 @@ public:
     void Touch();
 
 private:
+    CLeveledListArray WriteThenRead(const CLeveledListArray& lists, const std::function<void()>& afterWrite,
+                                    const std::function<CLeveledListArray()>& readBack);
+
     std::string m_path;
     std::optional<FileLock> m_lock;
     FileIdentity m_asRead;

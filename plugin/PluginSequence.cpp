@@ -21,6 +21,7 @@ struct FileResult
 {
     bool ready = false;
     CLeveledListArray lists;
+    std::size_t weight = 0;  // see Weight
     std::exception_ptr error;
 };
 
@@ -69,12 +70,18 @@ struct PluginSequenceReader::Shared
             if (!CanTake())
                 return;
             const std::size_t i = next++;
+            // One woken at a time, each waking the next while there is more to
+            // read: a wake-up of every worker for each file taken costs the
+            // thread that takes them more than the merge.
+            if (CanTake())
+                fileFree.notify_one();
             lock.unlock();
             ReadOne(paths[i], held, results[i]);
             if (results[i].error)
                 results[i].lists = {};  // what was read before the error is not merged
             const std::size_t read = Weight(results[i].lists);
             lock.lock();
+            results[i].weight = read;
             weight += read;
             results[i].ready = true;
             if (results[i].error)
@@ -141,14 +148,23 @@ CLeveledListArray PluginSequenceReader::ReadNext()
         std::rethrow_exception(result.error);
     }
     CLeveledListArray lists = std::move(result.lists);
-    const std::size_t weight = m_workers.empty() ? 0 : Weight(lists);
     {
         std::lock_guard lock(s.mutex);
         ++s.taken;
-        s.weight -= weight;
+        s.weight -= result.weight;
     }
-    s.fileFree.notify_all();
+    s.fileFree.notify_one();
     return lists;
+}
+
+bool PluginSequenceReader::NextReadWell() const
+{
+    Shared& s = *m_shared;
+    if (m_workers.empty() || s.taken >= s.paths.size())
+        return false;
+    std::lock_guard lock(s.mutex);
+    const FileResult& next = s.results[s.taken];
+    return next.ready && !next.error;
 }
 
 void PluginSequenceReader::SkipFailed()

@@ -52,6 +52,9 @@ public:
     // After ReadNext raised a file's error: passes over that file, and the
     // reading goes on with the next.
     void SkipFailed();
+    // Whether the next file is read ahead already, without an error: then the
+    // file taken last is not the last one read.
+    bool NextReadWell() const;
 
     unsigned threads() const { return static_cast<unsigned>(m_workers.size()); }
 

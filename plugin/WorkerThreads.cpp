@@ -29,7 +29,10 @@ std::uint64_t GuessBytes(const std::vector<std::string>& paths)
 
 unsigned WorkerCount(std::uint64_t bytes, unsigned most)
 {
-    most = std::min(most, UsableProcessors() - 1);
+    // The thread that takes their work mostly waits for it: all the
+    // processors read, but one alone is left to the calling thread.
+    const unsigned processors = UsableProcessors();
+    most = std::min(most, processors > 1 ? processors : 0);
     return static_cast<unsigned>(std::min<std::uint64_t>(most, bytes / kBytesPerWorker));
 }
 

@@ -13,9 +13,8 @@ namespace quenbrook {
 std::uint64_t GuessBytes(const std::vector<std::string>& paths);
 
 // How many worker threads to start for `bytes` of reading: one for each 8 MiB
-// (below that, starting one costs more than it saves), at most `most`, and
-// fewer than the processors this process may run on, so that the thread that
-// takes their work keeps one.
+// (below that, starting one costs more than it saves), at most `most`, and at
+// most the processors this process may run on; none when that is one.
 unsigned WorkerCount(std::uint64_t bytes, unsigned most);
 
 // Starts `count` threads running `work`, or as many as the system allows: the

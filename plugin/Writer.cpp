@@ -2,57 +2,71 @@
 
 #include "platform/FileError.h"
 #include "platform/FileLock.h"
+#include "platform/Processors.h"
 #include "platform/SaveFile.h"
 #include "plugin/Format.h"
 #include "plugin/LittleEndian.h"
+#include "plugin/RecordBlocks.h"
+#include "plugin/WorkerThreads.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 namespace quenbrook {
 
 namespace {
 
+// Puts a record's fields one after another into memory sized for it beforehand.
 class RecordBytes
 {
 public:
-    void Tag(Format::Tag tag) { m_bytes.insert(m_bytes.end(), tag.begin(), tag.end()); }
-    void U8(std::uint8_t value) { m_bytes.push_back(value); }
+    explicit RecordBytes(std::uint8_t* at) : m_at(at) {}
+
+    void Tag(Format::Tag tag) { Bytes(tag.data(), tag.size()); }
+    void U8(std::uint8_t value) { *m_at++ = value; }
     void U16(std::uint16_t value) { Number(value, 2); }
     void U32(std::uint32_t value) { Number(value, 4); }
     void U64(std::uint64_t value) { Number(value, 8); }
-    void Bytes(const std::uint8_t* data, std::size_t size) { m_bytes.insert(m_bytes.end(), data, data + size); }
-    void Zeros(std::size_t count) { m_bytes.insert(m_bytes.end(), count, 0); }
-    void Text(const std::string& text)  // with its NUL
+    void Bytes(const void* data, std::size_t size)
     {
-        m_bytes.insert(m_bytes.end(), text.begin(), text.end());
-        m_bytes.push_back(0);
+        std::memcpy(m_at, data, size);
+        m_at += size;
+    }
+    void Zeros(std::size_t count)
+    {
+        std::memset(m_at, 0, count);
+        m_at += count;
+    }
+    void Text(std::string_view text)  // with its NUL
+    {
+        Bytes(text.data(), text.size());
+        U8(0);
     }
     void Subrecord(Format::Tag tag, std::size_t size)
     {
         Tag(tag);
         U32(static_cast<std::uint32_t>(size));
     }
-    // Starts a record whose data size is filled in by FinishRecord.
-    void BeginRecord(Format::Tag tag)
+    void RecordHeader(Format::Tag tag, std::uint64_t dataSize)
     {
         Tag(tag);
-        Zeros(Format::kRecordHeaderSize - tag.size());
-    }
-    std::vector<std::uint8_t> FinishRecord()
-    {
-        LittleEndian::Put(m_bytes.data() + Format::kRecordSizeOffset,
-                          static_cast<std::uint32_t>(m_bytes.size() - Format::kRecordHeaderSize));
-        return std::move(m_bytes);
+        U32(static_cast<std::uint32_t>(dataSize));
+        Zeros(Format::kRecordHeaderSize - tag.size() - 4);
     }
 
 private:
     void Number(std::uint64_t value, std::size_t width)
     {
-        m_bytes.resize(m_bytes.size() + width);
-        LittleEndian::Put(m_bytes.data() + m_bytes.size() - width, value, width);
+        LittleEndian::Put(m_at, value, width);
+        m_at += width;
     }
 
-    std::vector<std::uint8_t> m_bytes;
+    std::uint8_t* m_at;
 };
 
 std::uint32_t FlagByte(const CLeveledList& list)
@@ -62,54 +76,73 @@ std::uint32_t FlagByte(const CLeveledList& list)
     return (list.m_bEachItem ? Format::kFlagEachItem : 0) | (list.m_bAllLevels ? Format::kFlagAllLevels : 0);
 }
 
-std::uint64_t RecordSize(const CLeveledList& list)
+} // namespace
+
+std::uint64_t ListRecordSize(const CLeveledList& list)
 {
     using namespace Format;
-    std::uint64_t size = kRecordHeaderSize + kNameText + list.m_strName.size() + 1 + kEntriesAfterName;
-    for (const LeveledEntry& e : list.m_entries)
-        size += kEntryIdText + e.m_strId.size() + 1 + kEntryAfterId;
-    return size;
+    const std::uint64_t entries = list.m_entries.size();
+    return kRecordHeaderSize + kNameText + list.m_strName.size() + 1 + kEntriesAfterName +
+           entries * (kEntryIdText + 1 + kEntryAfterId) + list.m_entries.Text().size();
+}
+
+namespace {
+
+bool InRange(std::int64_t value, std::int64_t most)
+{
+    return value >= 0 && value <= most;
 }
 
 } // namespace
 
 std::string WhyNotStorable(const CLeveledList& list)
 {
+    // Every list of every write is checked: the message is made only for one that fails.
+    const auto& entries = list.m_entries;
+    bool levelsFit = true;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        levelsFit = levelsFit && InRange(entries.Level(i), Format::kMaxLevel);
+    const std::uint64_t size = ListRecordSize(list);
+    if (InRange(list.m_nChanceNone, Format::kMaxChanceNone) && levelsFit && size <= Format::kMaxRecordSize)
+        return {};
+
     const std::string name = "the list \"" + list.m_strName + "\"";
-    if (list.m_nChanceNone < 0 || list.m_nChanceNone > Format::kMaxChanceNone)
+    if (!InRange(list.m_nChanceNone, Format::kMaxChanceNone))
         return name + " has a chance none of " + std::to_string(list.m_nChanceNone) + ", outside 0..255";
-    for (const LeveledEntry& e : list.m_entries)
-        if (e.m_nLevel < 0 || e.m_nLevel > Format::kMaxLevel)
-            return name + " has an entry \"" + e.m_strId + "\" of level " + std::to_string(e.m_nLevel) +
-                   ", outside 0..65535";
-    if (std::uint64_t size = RecordSize(list); size > Format::kMaxRecordSize)
-        return name + " needs a record of " + std::to_string(size) + " bytes, more than " +
-               std::to_string(Format::kMaxRecordSize) + " (4 GiB of data)";
-    return {};
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (!InRange(entries.Level(i), Format::kMaxLevel))
+            return name + " has an entry \"" + std::string(entries.Id(i)) + "\" of level " +
+                   std::to_string(entries.Level(i)) + ", outside 0..65535";
+    return name + " needs a record of " + std::to_string(size) + " bytes, more than " +
+           std::to_string(Format::kMaxRecordSize) + " (4 GiB of data)";
 }
 
 std::vector<std::uint8_t> HeaderRecord(std::uint32_t recordCount)
 {
     using namespace Format;
-    RecordBytes r;
-    r.BeginRecord(kHeaderRecord);
+    std::vector<std::uint8_t> bytes(kHeaderRecordSize);
+    RecordBytes r(bytes.data());
+    r.RecordHeader(kHeaderRecord, kHeaderRecordSize - kRecordHeaderSize);
     r.Subrecord(kHeaderData, kHeaderDataSize);
     r.Bytes(kVersion, sizeof kVersion);
     r.U32(kFileTypePlugin);
     r.Zeros(kAuthorSize + kDescriptionSize);
     r.U32(recordCount);
     r.Subrecord(kMaster, kMasterName.size());
-    r.Bytes(reinterpret_cast<const std::uint8_t*>(kMasterName.data()), kMasterName.size());
+    r.Bytes(kMasterName.data(), kMasterName.size());
     r.Subrecord(kMasterSize, sizeof kMasterFileSize);
     r.U64(kMasterFileSize);
-    return r.FinishRecord();
+    return bytes;
 }
 
-std::vector<std::uint8_t> ListRecord(const CLeveledList& list)
+void AppendListRecord(const CLeveledList& list, std::vector<std::uint8_t>& out)
 {
     using namespace Format;
-    RecordBytes r;
-    r.BeginRecord(list.m_bCreature ? kLevc : kLevi);
+    const std::uint64_t size = ListRecordSize(list);
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(size));
+    RecordBytes r(out.data() + start);
+    r.RecordHeader(list.m_bCreature ? kLevc : kLevi, size - kRecordHeaderSize);
     r.Subrecord(kName, list.m_strName.size() + 1);
     r.Text(list.m_strName);
     r.Subrecord(kListFlags, kFlagsSize);
@@ -119,13 +152,20 @@ std::vector<std::uint8_t> ListRecord(const CLeveledList& list)
     r.Subrecord(kCount, kCountSize);
     r.U32(static_cast<std::uint32_t>(list.m_entries.size()));
     const Tag idTag = list.m_bCreature ? kCreatureId : kItemId;
-    for (const LeveledEntry& e : list.m_entries) {
-        r.Subrecord(idTag, e.m_strId.size() + 1);
-        r.Text(e.m_strId);
+    for (std::size_t i = 0; i < list.m_entries.size(); ++i) {
+        const std::string_view id = list.m_entries.Id(i);
+        r.Subrecord(idTag, id.size() + 1);
+        r.Text(id);
         r.Subrecord(kLevel, kLevelSize);
-        r.U16(static_cast<std::uint16_t>(e.m_nLevel));
+        r.U16(static_cast<std::uint16_t>(list.m_entries.Level(i)));
     }
-    return r.FinishRecord();
+}
+
+std::vector<std::uint8_t> ListRecord(const CLeveledList& list)
+{
+    std::vector<std::uint8_t> bytes;
+    AppendListRecord(list, bytes);
+    return bytes;
 }
 
 } // namespace quenbrook
@@ -142,18 +182,46 @@ std::uint64_t WriteRecord(const CLeveledList& list, SaveFile& file, std::uint64_
 
 void WriteLists(const CLeveledListArray& lists, SaveFile& file, std::uint64_t start)
 {
-    for (std::int32_t i = 0; i < lists.GetCount(); ++i)
-        start = WriteRecord(*lists.GetAt(i), file, start);
+    // Records are built side by side in blocks that stay in the cache, not in
+    // a buffer of their own each, and on other threads while these are written.
+    file.Seek(start);
+    BuildRecordBlocks(lists, {},
+                      [&](std::span<const std::uint8_t> block) { file.Write(block.data(), block.size()); });
 }
 
 namespace {
 
-// Before anything is written or locked.
+// Lists looked at in one go by one thread.
+constexpr std::size_t kCheckPart = 4096;
+
+// Before anything is written or locked. A large master is looked at in parts
+// side by side; the error names the first list that fails, as one pass would.
 void CheckStorable(const CLeveledListArray& lists, const std::string& fullPath)
 {
-    for (std::int32_t i = 0; i < lists.GetCount(); ++i)
-        if (std::string why = WhyNotStorable(*lists.GetAt(i)); !why.empty())
-            throw FileError(FileError::Cause::CannotStore, fullPath, why);
+    const auto count = static_cast<std::size_t>(lists.GetCount());
+    std::atomic<std::size_t> nextPart{0};
+    std::atomic<std::size_t> firstFailing{count};
+    auto check = [&] {
+        for (std::size_t begin; (begin = nextPart.fetch_add(kCheckPart)) < count;) {
+            const std::size_t end = std::min(count, begin + kCheckPart);
+            for (std::size_t i = begin; i < end && i < firstFailing; ++i) {
+                if (WhyNotStorable(*lists.GetAt(static_cast<std::int32_t>(i))).empty())
+                    continue;
+                std::size_t first = firstFailing;
+                while (i < first && !firstFailing.compare_exchange_weak(first, i)) {
+                }
+                break;
+            }
+        }
+    };
+    {
+        const auto helpers = static_cast<unsigned>(std::min<std::size_t>(UsableProcessors() - 1, count / kCheckPart));
+        const std::vector<std::jthread> helping = StartWorkers(helpers, check);
+        check();
+    }
+    if (firstFailing < count)
+        throw FileError(FileError::Cause::CannotStore, fullPath,
+                        WhyNotStorable(*lists.GetAt(static_cast<std::int32_t>(firstFailing.load()))));
 }
 
 void WriteStorable(FileLock& master, const CLeveledListArray& lists)

@@ -32,6 +32,10 @@ namespace quenbrook {
 std::vector<std::uint8_t> HeaderRecord(std::uint32_t recordCount);
 // The bytes of the list's record.
 std::vector<std::uint8_t> ListRecord(const CLeveledList& list);
+// The same, appended to `out`.
+void AppendListRecord(const CLeveledList& list, std::vector<std::uint8_t>& out);
+// How many bytes the list's record takes.
+std::uint64_t ListRecordSize(const CLeveledList& list);
 // Why the list cannot be stored, or empty text when it can.
 std::string WhyNotStorable(const CLeveledList& list);
 

@@ -196,6 +196,14 @@ TEST_F(MergeAllTest, APluginSkippedAtItsTurnMergesNothingAndTheRunGoesOn)
             EXPECT_EQ(pluginLists->GetCount(), 3) << how;  // Two's, the last read
         }
     }
+    // Skipped after the last plugin read: that plugin's lists are still whole.
+    dir.Write("master.esp", original);
+    master = std::make_unique<CLeveledListArray>();
+    ReadPlugin(*master, masterPath);
+    skip = [](int, const std::string&, const std::exception_ptr&) { return true; };
+    Run({"One.esp", "Two.esp", "Gone.esp"});
+    ASSERT_TRUE(pluginLists);
+    EXPECT_EQ(pluginLists->GetCount(), 3);  // Two's
     // A hook that declines leaves the error to end the run.
     const auto before = ReadBytes(masterPath);
     skip = [](int, const std::string&, const std::exception_ptr&) { return false; };

@@ -37,10 +37,10 @@ inline std::string GrowingMergeFaults(const CLeveledList& merged)
     for (int plugin = 0; plugin < kGrowingPlugins; ++plugin)
         for (const CLeveledList& list : GrowingLists(plugin))
             if (list.m_bCreature == merged.m_bCreature)
-                for (const LeveledEntry& e : list.m_entries)
-                    expected.insert({e.m_nLevel, e.m_strId});
-    for (const LeveledEntry& e : merged.m_entries)
-        found.insert({e.m_nLevel, e.m_strId});
+                for (const auto& e : list.m_entries)
+                    expected.emplace(e.m_nLevel, e.m_strId);
+    for (const auto& e : merged.m_entries)
+        found.emplace(e.m_nLevel, e.m_strId);
     std::string faults;
     for (const auto& [level, id] : expected)
         if (!found.contains({level, id}))

@@ -84,7 +84,7 @@ TEST(CliLargeListTest, MergesPluginsOf1200EntriesEachIntoOneList)
     EXPECT_GT(ListRecord(*shared).size(), 65536u);
     for (const char* plugin : {"one", "two", "three"})
         for (const TestEntry& e : Numbered(1200, std::string(plugin) + "_entry_"))
-            ASSERT_TRUE(std::any_of(shared->m_entries.begin(), shared->m_entries.end(), [&](const LeveledEntry& m) {
+            ASSERT_TRUE(std::any_of(shared->m_entries.begin(), shared->m_entries.end(), [&](const auto& m) {
                 return m.m_nLevel == e.level && m.m_strId == e.id;
             })) << e.id;
     ASSERT_NE(lists.FindList("large", false), nullptr);

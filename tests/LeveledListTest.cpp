@@ -26,7 +26,7 @@ TEST_P(InsertByLevelTest, PlacesInFrontOfFirstGreaterLevel)
     list.InsertByLevel(entry);
     EXPECT_EQ(Render(list), c.after);
     EXPECT_EQ(entry.m_bAdded, 1) << "the caller's entry is marked too";
-    for (const LeveledEntry& e : list.m_entries)
+    for (const auto& e : list.m_entries)
         EXPECT_EQ(e.m_bAdded, e.m_strId == "x" ? 1 : 0);
 }
 

@@ -22,15 +22,15 @@ inline CLeveledList MakeList(std::string name, bool creature, Entries entries = 
 inline std::string Render(const CLeveledList& list)
 {
     std::string out;
-    for (const LeveledEntry& e : list.m_entries)
-        out += (out.empty() ? "" : ", ") + std::to_string(e.m_nLevel) + " " + e.m_strId;
+    for (const auto& e : list.m_entries)
+        out += (out.empty() ? "" : ", ") + std::to_string(e.m_nLevel) + " " + std::string(e.m_strId);
     return out;
 }
 
 inline std::string Marks(const CLeveledList& list)
 {
     std::string out;
-    for (const LeveledEntry& e : list.m_entries)
+    for (const auto& e : list.m_entries)
         out += std::to_string(e.m_bAdded);
     return out;
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #ifdef _WIN32
@@ -208,6 +209,30 @@ INSTANTIATE_TEST_SUITE_P(Limits, WriterRefusalTest, testing::Values(
     RefusalCase{"level -1", MakeList("bad list", false, {{-1, "x"}}), "has an entry \"x\" of level -1, outside 0..65535"}),
     NamedBy(&RefusalCase::why));
 
+TEST(WriterTest, AMasterOfManyListsIsRefusedForTheFirstThatCannotBeStored)
+{
+    // Looked at in parts side by side: whichever part fails first, the error
+    // names the list that comes first.
+    TempDir dir;
+    const std::string path = dir.Path("master.esp");
+    for (const std::vector<int>& bad : {std::vector<int>{19999}, {5000, 17000}, {12288, 4095}, {0, 8191, 19000}}) {
+        CLeveledListArray lists;
+        for (int i = 0; i < 20000; ++i) {
+            const bool refused = std::find(bad.begin(), bad.end(), i) != bad.end();
+            AddList(lists, MakeList("list" + std::to_string(i), false, {{refused ? 70000 : 1, "a"}}));
+        }
+        const int first = *std::min_element(bad.begin(), bad.end());
+        try {
+            WritePluginFile(path, lists);
+            FAIL() << "written, list " << first;
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()), path + " cannot be written: the list \"list" + std::to_string(first) +
+                                                 "\" has an entry \"a\" of level 70000, outside 0..65535.");
+        }
+        EXPECT_FALSE(fs::exists(path));
+    }
+}
+
 // An item list "x" whose record holds exactly `dataSize` bytes of data: 43
 // bytes before the entries, 21 for each entry "ab", the last id filling the rest.
 CLeveledList WithDataSize(std::size_t dataSize)
@@ -228,8 +253,8 @@ TEST_P(WriterRecordSizeTest, WritesTheRecordWholeAndReadsItBack)
 {
     const CLeveledList list = WithDataSize(GetParam());
     std::vector<TestEntry> entries;
-    for (const LeveledEntry& e : list.m_entries)
-        entries.push_back({e.m_nLevel, e.m_strId});
+    for (const auto& e : list.m_entries)
+        entries.push_back({e.m_nLevel, std::string(e.m_strId)});
     const PluginBytes expected = ListRecordBytes("LEVI", "x", 0, 0, entries);
     ASSERT_EQ(expected.size(), 16 + GetParam());
     EXPECT_EQ(ListRecord(list), expected.bytes());

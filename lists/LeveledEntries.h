@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+class CLeveledList;
+
+namespace quenbrook {
+
+// The entries of one list, in list order, held compactly: a small record per
+// entry (its level, its mark, where its id lies) and the bytes of every id one
+// after another in one text that the list owns. However many entries it has, a
+// list takes two allocations, a copy two copies and no free per entry, and a
+// walk through it reads memory in order; a master of a million entries is
+// walked many times per merge. An entry read gives its three fields, the id as
+// a view into that text, good until the entries change.
+class LeveledEntries
+{
+public:
+    template <bool Const>
+    struct Ref
+    {
+        std::conditional_t<Const, const std::int32_t&, std::int32_t&> m_nLevel;
+        std::string_view m_strId;
+        std::conditional_t<Const, const std::int32_t&, std::int32_t&> m_bAdded;
+    };
+
+    template <bool Const>
+    class Iterator
+    {
+    public:
+        using Owner = std::conditional_t<Const, const LeveledEntries, LeveledEntries>;
+        using value_type = Ref<Const>;
+        using reference = Ref<Const>;
+        using difference_type = std::ptrdiff_t;
+        using iterator_category = std::input_iterator_tag;
+
+        Iterator() = default;
+        Iterator(Owner* owner, std::size_t at) : m_owner(owner), m_at(at) {}
+        Ref<Const> operator*() const { return (*m_owner)[m_at]; }
+        Iterator& operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        Iterator operator++(int)
+        {
+            Iterator before = *this;
+            ++m_at;
+            return before;
+        }
+        bool operator==(const Iterator& other) const { return m_at == other.m_at; }
+
+    private:
+        Owner* m_owner = nullptr;
+        std::size_t m_at = 0;
+    };
+
+    std::size_t size() const { return m_slots.size(); }
+    bool empty() const { return m_slots.empty(); }
+    void clear()
+    {
+        m_slots.clear();
+        m_text.clear();
+    }
+    // Room for `entries` more entries whose ids take `textBytes` in all.
+    void reserve(std::size_t entries, std::size_t textBytes);
+
+    Ref<false> operator[](std::size_t i) { return {m_slots[i].level, Id(i), m_slots[i].added}; }
+    Ref<true> operator[](std::size_t i) const { return {m_slots[i].level, Id(i), m_slots[i].added}; }
+    Iterator<false> begin() { return {this, 0}; }
+    Iterator<false> end() { return {this, size()}; }
+    Iterator<true> begin() const { return {this, 0}; }
+    Iterator<true> end() const { return {this, size()}; }
+
+    std::string_view Id(std::size_t i) const { return {m_text.data() + m_slots[i].offset, m_slots[i].size}; }
+    std::int32_t Level(std::size_t i) const { return m_slots[i].level; }
+    // The bytes of every id, each id once, in no set order (a merge adds its
+    // ids behind the others): its size is what the ids take in all.
+    std::string_view Text() const { return m_text; }
+
+    void push_back(std::int32_t level, std::string_view id, std::int32_t added = 0);
+    // Before the entry at `at` (size(): at the end).
+    void insert(std::size_t at, std::int32_t level, std::string_view id, std::int32_t added);
+    // Copies of all of `other`'s entries, marks included, at the end.
+    void append(const LeveledEntries& other);
+
+private:
+    friend class ::CLeveledList;
+
+    struct Slot
+    {
+        std::uint32_t offset;  // of the id in m_text
+        std::uint32_t size;
+        std::int32_t level;
+        std::int32_t added;
+    };
+
+    // Appends the id's bytes and gives their offset.
+    std::uint32_t Store(std::string_view id);
+    // Made before an id is stored, so that a failure leaves the text as it was.
+    void RoomForOneMore();
+
+    std::vector<Slot> m_slots;
+    std::string m_text;
+};
+
+} // namespace quenbrook

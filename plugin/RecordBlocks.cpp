@@ -1,0 +1,145 @@
+#include "plugin/RecordBlocks.h"
+
+#include "plugin/WorkerThreads.h"
+#include "plugin/Writer.h"
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace quenbrook {
+
+namespace {
+
+// Building outruns writing with a few.
+constexpr unsigned kMostBuilders = 4;
+
+// Block b is built into slot b % size: it is handed out only once block
+// b - size has been taken, so the blocks in flight never share a slot.
+struct Builders
+{
+    struct Slot
+    {
+        std::vector<std::uint8_t> bytes;
+        std::size_t block = 0;
+        bool ready = false;
+        std::exception_ptr error;
+    };
+
+    explicit Builders(std::size_t slotCount) : slots(slotCount) {}
+
+    template <typename Build>
+    void Work(std::size_t blocks, const Build& build)
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            slotFree.wait(lock, [&] { return stop || next >= blocks || next < taken + slots.size(); });
+            if (stop || next >= blocks)
+                return;
+            const std::size_t b = next++;
+            Slot& slot = slots[b % slots.size()];
+            slot.block = b;
+            slot.ready = false;
+            lock.unlock();
+            try {
+                build(b, slot.bytes);
+            } catch (...) {
+                slot.error = std::current_exception();
+            }
+            lock.lock();
+            slot.ready = true;
+            blockBuilt.notify_all();
+        }
+    }
+
+    void Stop()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        slotFree.notify_all();
+    }
+
+    std::vector<Slot> slots;
+    std::mutex mutex;
+    std::condition_variable slotFree;
+    std::condition_variable blockBuilt;
+    bool stop = false;
+    std::size_t next = 0;   // the next block to hand out
+    std::size_t taken = 0;  // blocks taken by the calling thread
+};
+
+// Stops the builders however the calling thread leaves, before they are joined.
+struct StopOnExit
+{
+    Builders& builders;
+    ~StopOnExit() { builders.Stop(); }
+};
+
+} // namespace
+
+void BuildRecordBlocks(const CLeveledListArray& lists, const RecordBlocking& how,
+                       const std::function<void(std::span<const std::uint8_t> block)>& take)
+{
+    // Where the blocks begin, each after the last list that fills the one before.
+    std::vector<std::int32_t> starts{0};
+    std::uint64_t total = 0;
+    std::uint64_t inBlock = 0;
+    for (std::int32_t i = 0; i < lists.GetCount(); ++i) {
+        const std::uint64_t size = ListRecordSize(*lists.GetAt(i));
+        total += size;
+        inBlock += size;
+        if (inBlock >= how.blockBytes && i + 1 < lists.GetCount()) {
+            starts.push_back(i + 1);
+            inBlock = 0;
+        }
+    }
+    starts.push_back(lists.GetCount());
+    const std::size_t blocks = starts.size() - 1;
+    auto build = [&](std::size_t b, std::vector<std::uint8_t>& bytes) {
+        bytes.clear();
+        for (std::int32_t i = starts[b]; i < starts[b + 1]; ++i)
+            AppendListRecord(*lists.GetAt(i), bytes);
+    };
+
+    const unsigned count = how.threads ? *how.threads : WorkerCount(total, kMostBuilders);
+    if (count == 0 || blocks < 2) {
+        std::vector<std::uint8_t> bytes;
+        for (std::size_t b = 0; b < blocks; ++b) {
+            build(b, bytes);
+            take(bytes);
+        }
+        return;
+    }
+
+    Builders builders(2 * std::size_t{count});
+    std::vector<std::jthread> workers = StartWorkers(count, [&] { builders.Work(blocks, build); });
+    const StopOnExit stopping{builders};
+    std::vector<std::uint8_t> here;  // should the system refuse every worker
+    for (std::size_t b = 0; b < blocks; ++b) {
+        Builders::Slot* slot = nullptr;
+        if (workers.empty()) {
+            build(b, here);
+        } else {
+            slot = &builders.slots[b % builders.slots.size()];
+            std::unique_lock lock(builders.mutex);
+            builders.blockBuilt.wait(lock, [&] { return slot->ready && slot->block == b; });
+            if (slot->error)
+                std::rethrow_exception(slot->error);
+        }
+        take(slot ? slot->bytes : here);
+        if (slot) {
+            {
+                std::lock_guard lock(builders.mutex);
+                slot->ready = false;
+                ++builders.taken;
+            }
+            builders.slotFree.notify_all();
+        }
+    }
+}
+
+} // namespace quenbrook
