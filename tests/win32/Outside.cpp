@@ -108,7 +108,7 @@ bool AwaitThat(const std::function<bool()>& predicate, int patience)
     return true;
 }
 
-HWND AwaitDialog(DWORD pid, const std::string& caption, HWND other)
+HWND AwaitDialog(DWORD pid, const std::string& caption, HWND other, int patience)
 {
     HWND found = nullptr;
     AwaitThat([&] {
@@ -118,7 +118,7 @@ HWND AwaitDialog(DWORD pid, const std::string& caption, HWND other)
                 return true;
             }
         return false;
-    });
+    }, patience);
     return found;
 }
 

@@ -23,8 +23,8 @@ constexpr int kPaintPatience = 3000;
 std::vector<HWND> DialogsOf(DWORD pid);
 
 // The first visible, enabled dialog of `pid` captioned `caption` (any, when
-// empty) that is not `other`; null when none appears in time.
-HWND AwaitDialog(DWORD pid, const std::string& caption, HWND other = nullptr);
+// empty) that is not `other`; null when none appears within `patience` ms.
+HWND AwaitDialog(DWORD pid, const std::string& caption, HWND other = nullptr, int patience = kPatience);
 // True once `hwnd` is destroyed or hidden.
 bool AwaitGone(HWND hwnd);
 // True once `predicate` holds; polls while the other program works.

@@ -49,9 +49,9 @@ void RealWindow::TypeAndPress(HWND files, const std::string& path)
     outside::Press(files, IDOK);
 }
 
-SeenBox RealWindow::Answer(int answer)
+SeenBox RealWindow::Answer(int answer, int patience)
 {
-    HWND box = outside::AwaitDialog(m_pid, "Quenbrook", m_main);
+    HWND box = outside::AwaitDialog(m_pid, "Quenbrook", m_main, patience);
     if (!box)
         return {};
     SeenBox seen = outside::ReadBox(box);

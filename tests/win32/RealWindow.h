@@ -37,8 +37,9 @@ public:
     // Presses `button` of the main dialog and returns the window it opens over
     // `over` (the main dialog when null), captioned `caption`; null when none.
     HWND PressFor(int button, const std::string& caption, HWND over = nullptr);
-    // The next message box over the main dialog, read and closed with `answer`.
-    SeenBox Answer(int answer = IDOK);
+    // The next message box over the main dialog, read and closed with `answer`;
+    // empty when none appears within `patience` milliseconds.
+    SeenBox Answer(int answer = IDOK, int patience = outside::kPatience);
 
     // Closes the window with "Close"; its exit status.
     int Close();

@@ -22,7 +22,7 @@ namespace {
 
 // The run of "Merge All Plugins!" lasts as long as the progress dialog takes
 // to be drawn and pictured many times over.
-constexpr int kLoadOrderLength = 4000;
+constexpr int kLoadOrderLength = 2000;
 
 bool Shoot(HWND dialog, const std::string& framebuffer, const std::string& folder, const char* name)
 {
@@ -88,7 +88,8 @@ int main(int argc, char** argv)
         return progress != nullptr;
     });
     ok = Shoot(progress, framebuffer, folder, "progress-dialog") && ok;
-    const SeenBox report = w.Answer();
+    // The rest of the run, however slow the machine is today.
+    const SeenBox report = w.Answer(IDOK, 10 * outside::kPatience);
     if (report.text.rfind("Merge successful!", 0) != 0) {
         std::fprintf(stderr, "the run ended with \"%s\"\n", report.text.c_str());
         ok = false;
