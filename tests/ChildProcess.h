@@ -80,6 +80,16 @@ public:
         m_running = false;
     }
 
+    // The system's id of the child's process.
+    unsigned long Id() const
+    {
+#ifdef _WIN32
+        return GetProcessId(m_process);
+#else
+        return static_cast<unsigned long>(m_pid);
+#endif
+    }
+
     // The exit status if the child has ended, without waiting; nothing while it runs.
     std::optional<int> Poll()
     {

@@ -20,7 +20,8 @@ struct FileChoice
     bool hideReadOnly = false;
     // Ask before an existing file is chosen for saving.
     bool overwritePrompt = false;
-    // A folder chosen with Open is the answer, as a file would be.
+    // A folder chosen with Open is the answer, as a file would be. Windows'
+    // dialog that picks folders shows no files: there a folder is the only answer.
     bool acceptFolders = false;
 };
 

@@ -1,8 +1,9 @@
 // The system's open and save dialogs as the layer asks for them, answered
 // through their own controls: the "*.esp" filter, the default extension, the
 // read-only check box, a missing folder refused, a file that exists replaced
-// only when the user agrees, names beyond ASCII.
+// only when the user agrees, names beyond ASCII; and the folder dialog.
 
+#include "tests/CaseName.h"
 #include "tests/win32/Harness.h"
 #include "ui/SystemDialogs.h"
 #include "ui/win32/WideText.h"
@@ -29,11 +30,13 @@ public:
         ::CreateDirectoryW(m_path.c_str(), nullptr);
         const HANDLE file = ::CreateFileW(Path(L"master.esp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ::CloseHandle(file);
+        ::CreateDirectoryW(Path(L"Morrowind \x00C9").c_str(), nullptr);
     }
     ~Folder()
     {
         for (const wchar_t* name : {L"master.esp", L"new.esp"})
             ::DeleteFileW(Path(name).c_str());
+        ::RemoveDirectoryW(Path(L"Morrowind \x00C9").c_str());
         ::RemoveDirectoryW(m_path.c_str());
     }
     std::wstring Path(const std::wstring& name) const { return m_path + L"\\" + name; }
@@ -46,6 +49,8 @@ private:
 const FileChoice kMasterOpen{FileChoice::Kind::Open, "esp", "*.esp|*.esp||", true, true, false};
 const FileChoice kMergeOpen{FileChoice::Kind::Open, "esp", "*.esp|*.esp||", true, false, false};
 const FileChoice kCreateNew{FileChoice::Kind::Save, "esp", "", false, true, true};
+const FileChoice kGameFolder{FileChoice::Kind::Open, "", "Morrowind.ini or openmw.cfg|*.ini;*.cfg||", true, false, false,
+                             true};
 
 // Types `name` into the dialog's file name box.
 void TypeName(HWND dialog, const std::wstring& name)
@@ -114,17 +119,32 @@ TEST(FileDialogTest, aFileThatDoesNotExistYetIsAcceptedAndGetsTheDefaultExtensio
     EXPECT_EQ(chosen->path, folder.Utf8(L"new.esp"));
 }
 
-TEST(FileDialogTest, aMissingFolderIsRefusedAndTheDialogStaysOpen)
+struct MissingFolderCase
 {
+    const char* name;
+    FileChoice choice;
+    const wchar_t* typed;
+    // Wine hides its folder dialog while the refusal is up, without ending it.
+    bool hiddenMeanwhile;
+};
+
+class MissingFolderTest : public ::testing::TestWithParam<MissingFolderCase>
+{
+};
+
+TEST_P(MissingFolderTest, isRefusedAndTheDialogStaysOpenUntilCancelled)
+{
+    const MissingFolderCase& c = GetParam();
     Folder folder;
     std::optional<ChosenFile> chosen;
     SeenBox refusal;
     const std::string problems =
-        RunAnswering([&] { chosen = ChooseFile(nullptr, kMasterOpen); },
+        RunAnswering([&] { chosen = ChooseFile(nullptr, c.choice); },
                      {[&](const SeenBox& box) {
                           // The refusal opens and is answered inside the press of Open.
-                          Choose(folder.Path(L"no such folder\\master.esp"))(box);
-                          EXPECT_TRUE(::IsWindowVisible(box.hwnd));
+                          Choose(folder.Path(c.typed))(box);
+                          EXPECT_TRUE(::IsWindow(box.hwnd));
+                          EXPECT_EQ(::IsWindowVisible(box.hwnd) != FALSE, !c.hiddenMeanwhile);
                           Click(::GetDlgItem(box.hwnd, IDCANCEL));
                       },
                       Press(IDOK, &refusal)});
@@ -132,6 +152,12 @@ TEST(FileDialogTest, aMissingFolderIsRefusedAndTheDialogStaysOpen)
     EXPECT_FALSE(chosen);
     EXPECT_FALSE(refusal.text.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FileDialogs, MissingFolderTest,
+    ::testing::Values(MissingFolderCase{"fileInAMissingFolder", kMasterOpen, L"no such folder\\master.esp", false},
+                      MissingFolderCase{"missingGameFolder", kGameFolder, L"no such folder", true}),
+    NamedBy(&MissingFolderCase::name));
 
 TEST(FileDialogTest, saveOverAnExistingFileOnlyWhenTheUserAgrees)
 {
@@ -154,6 +180,20 @@ TEST(FileDialogTest, saveOverAnExistingFileOnlyWhenTheUserAgrees)
             EXPECT_EQ(chosen->path, folder.Utf8(L"master.esp"));
         }
     }
+}
+
+TEST(FolderDialogTest, aFolderIsChosenWithItsNameAndFullPath)
+{
+    Folder folder;
+    std::optional<ChosenFile> chosen;
+    SeenBox dialog;
+    EXPECT_EQ(RunAnswering([&] { chosen = ChooseFile(nullptr, kGameFolder); },
+                           {Choose(folder.Path(L"Morrowind \x00C9"), &dialog)}),
+              "");
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->name, "Morrowind \xC3\x89");
+    EXPECT_EQ(chosen->path, folder.Utf8(L"Morrowind \x00C9"));
+    EXPECT_FALSE(::IsWindow(dialog.hwnd)) << "the dialog is gone once it has answered";
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "ui/win32/WideText.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <set>
 
 namespace quenbrook::testing {
@@ -202,6 +204,22 @@ BaseUnits BaseUnitsOf(HWND dialog)
     ::SelectObject(dc, before);
     ::ReleaseDC(dialog, dc);
     return {(letters.cx / 26 + 1) / 2, metrics.tmHeight};
+}
+
+bool SaveScreen(HWND window, const std::string& framebuffer, const std::string& base, int wait)
+{
+    ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+    Pump(wait);
+    if (!::CopyFileW(win32::Widen(framebuffer).c_str(), win32::Widen(base + ".xwd").c_str(), FALSE)) {
+        std::fprintf(stderr, "cannot copy %s to %s.xwd (error %lu)\n", framebuffer.c_str(), base.c_str(),
+                     ::GetLastError());
+        return false;
+    }
+    RECT at{};
+    ::GetWindowRect(window, &at);
+    std::ofstream(base + ".geometry") << at.right - at.left << "x" << at.bottom - at.top << "+" << at.left << "+"
+                                      << at.top << "\n";
+    return true;
 }
 
 RECT ClientRectOf(HWND control)

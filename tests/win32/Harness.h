@@ -58,6 +58,13 @@ struct BaseUnits
 };
 BaseUnits BaseUnitsOf(HWND dialog);
 
+// The whole screen, from the X server's framebuffer file, to `base`.xwd, and
+// the place of `window` on it (WxH+X+Y) to `base`.geometry, once the pointer
+// is out of the way and Wine has had `wait` milliseconds to draw (pumping
+// this thread's messages meanwhile). False, said on standard error, when the
+// screen cannot be copied.
+bool SaveScreen(HWND window, const std::string& framebuffer, const std::string& base, int wait);
+
 // A control's rectangle in the dialog's client coordinates.
 RECT ClientRectOf(HWND control);
 

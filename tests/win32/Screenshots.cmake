@@ -2,7 +2,8 @@
 # the screen into FOLDER/NAME.png with ImageMagick, and fails when one is
 # blank (a window Wine did not draw is one colour) or not the
 # dialog's size.
-#   cmake -DRUN=<command;list> -DPROGRAM=... -DSCREEN=... -DFOLDER=... -DCONVERT=... -P Screenshots.cmake
+#   cmake -DRUN=<command;list> -DPROGRAM=... -DSCREEN=... -DFOLDER=... -DCONVERT=... -DCOUNT=N -P Screenshots.cmake
+# COUNT: the number of dialogs pictured.
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER})
 execute_process(COMMAND ${RUN} ${PROGRAM} ${SCREEN} ${FOLDER} RESULT_VARIABLE status)
@@ -11,8 +12,8 @@ if(NOT status EQUAL 0)
 endif()
 file(GLOB shots ${FOLDER}/*.geometry)
 list(LENGTH shots count)
-if(NOT count EQUAL 4)
-    message(FATAL_ERROR "4 dialogs expected, ${count} pictures taken")
+if(NOT count EQUAL COUNT)
+    message(FATAL_ERROR "${COUNT} dialogs expected, ${count} pictures taken")
 endif()
 foreach(geometry_file IN LISTS shots)
     get_filename_component(name ${geometry_file} NAME_WE)

@@ -27,22 +27,9 @@ bool Shoot(TemplateDialog& dialog, const std::string& framebuffer, const std::st
     dialog.Show();
     HWND hwnd = win32::WindowOf(&dialog);
     ::SetActiveWindow(hwnd);
-    // The pointer out of the picture.
-    ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
-    // Wine draws into the X server in its own time.
-    Pump(800);
-    const std::string base = folder + "/" + name;
-    if (!::CopyFileW(win32::Widen(framebuffer).c_str(), win32::Widen(base + ".xwd").c_str(), FALSE)) {
-        std::fprintf(stderr, "cannot copy %s to %s.xwd (error %lu)\n", framebuffer.c_str(), base.c_str(),
-                     ::GetLastError());
-        return false;
-    }
-    RECT at{};
-    ::GetWindowRect(hwnd, &at);
-    std::ofstream(base + ".geometry") << at.right - at.left << "x" << at.bottom - at.top << "+" << at.left << "+"
-                                      << at.top << "\n";
+    const bool saved = SaveScreen(hwnd, framebuffer, folder + "/" + name, 800);
     dialog.Hide();
-    return true;
+    return saved;
 }
 
 } // namespace

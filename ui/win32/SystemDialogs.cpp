@@ -3,6 +3,7 @@
 #include "ui/SystemDialogs.h"
 
 #include "ui/win32/DialogWindow.h"
+#include "ui/win32/FolderChoice.h"
 #include "ui/win32/WideText.h"
 
 #include <commdlg.h>
@@ -62,6 +63,8 @@ MessageAnswer ShowMessage(const TemplateDialog* owner, const std::string& text, 
 
 std::optional<ChosenFile> ChooseFile(const TemplateDialog* owner, const FileChoice& choice, const std::string& folder)
 {
+    if (choice.acceptFolders && choice.kind == FileChoice::Kind::Open)
+        return ChooseFolder(WindowOf(owner), choice.pathMustExist, folder);
     std::wstring path(kPathCapacity, L'\0');
     const std::wstring filter = SystemFilter(choice.filter);
     const std::wstring extension = Widen(choice.defaultExtension);
