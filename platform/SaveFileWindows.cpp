@@ -27,6 +27,9 @@ namespace {
 constexpr int kNameAttempts = 100;
 // How often a replacing move is tried again while nothing holds the file.
 constexpr int kMoveAttempts = 50;
+// How long, in 1 ms tries, the lock is waited for after the master was
+// replaced while no handle of ours was open on it.
+constexpr int kRelockAttempts = 2000;
 
 // FileRenameInfoEx and its flags, which these headers give only to builds for
 // Windows 10 1607 and later; the program runs on older systems too.
@@ -78,6 +81,23 @@ FileHandle ReadingLock(const std::string& target, const std::string& fullPath)
     if (!TryLock(file, LockMode::Exclusive))
         throw FileError(FileError::Cause::SharingViolation, fullPath);
     return file;
+}
+
+// After a replacing move the master is ours again only once we reopen it; a
+// process of this program that opened it in that moment read our new bytes and
+// holds it while it merges. Our write has landed, so waiting for that process
+// to finish (or give way) beats reporting the finished write as refused.
+FileHandle ReadingLockAfterMove(const std::string& target, const std::string& fullPath)
+{
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return ReadingLock(target, fullPath);
+        } catch (const FileError& e) {
+            if (e.cause() != FileError::Cause::SharingViolation || attempt >= kRelockAttempts)
+                throw;
+        }
+        Sleep(1);
+    }
 }
 
 // Whether another handle on the file keeps it from being replaced or removed.
@@ -307,7 +327,7 @@ void SaveFile::CommitByRename(const WhileFlushing&)
     }
     m_temp.clear();
     m_file.Reset();
-    m_lock.m_file = ReadingLock(m_target, m_fullPath);
+    m_lock.m_file = ReadingLockAfterMove(m_target, m_fullPath);
     m_lock.m_identity = IdentityOf(m_lock.m_file);
 }
 
