@@ -35,6 +35,8 @@ MessageAnswer ShowMessage(const TemplateDialog* owner, const std::string& text, 
     }
 }
 
+bool FolderChoiceShowsFiles() { return true; }
+
 std::optional<ChosenFile> ChooseFile(const TemplateDialog* owner, const FileChoice& choice, const std::string& folder)
 {
     return RunFileDialog(qt::WidgetOf(owner), choice, folder);

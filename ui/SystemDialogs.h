@@ -22,6 +22,10 @@ MessageAnswer ShowMessage(const TemplateDialog* owner, const std::string& text, 
 std::optional<ChosenFile> ChooseFile(const TemplateDialog* owner, const FileChoice& choice,
                                      const std::string& folder = {});
 
+// Whether that dialog, asked to accept folders, shows files beside them
+// (Windows' dialog that picks folders shows folders only).
+bool FolderChoiceShowsFiles();
+
 // Runs one command of a window. An error raised inside it ends the command and
 // is shown in a stop box over `owner`, after the command's wait cursor is gone.
 void RunCommand(const TemplateDialog* owner, const std::function<void()>& command);

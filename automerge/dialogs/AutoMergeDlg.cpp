@@ -136,7 +136,9 @@ void CAutoMergeDlg::ChooseByHand(const GameSearch& game, const OpenMwSearch& ope
 {
     ShowMessage(Owner(),
                 game.Describe() + "\n\n" + openMw.Describe() +
-                    "\n\nChoose the game's folder, its Morrowind.ini file, or an openmw.cfg, in the next window.",
+                    (FolderChoiceShowsFiles()
+                         ? "\n\nChoose the game's folder, its Morrowind.ini file, or an openmw.cfg, in the next window."
+                         : "\n\nChoose the game's folder, or the folder of an openmw.cfg, in the next window."),
                 MessageIcon::Exclamation);
     const std::optional<ChosenFile> chosen = ChooseFile(Owner(), GameDialog(), m_memory.gameFolder);
     if (!chosen)

@@ -61,6 +61,8 @@ MessageAnswer ShowMessage(const TemplateDialog* owner, const std::string& text, 
     }
 }
 
+bool FolderChoiceShowsFiles() { return false; }
+
 std::optional<ChosenFile> ChooseFile(const TemplateDialog* owner, const FileChoice& choice, const std::string& folder)
 {
     if (choice.acceptFolders && choice.kind == FileChoice::Kind::Open)
