@@ -206,37 +206,6 @@ void SaveFile::Fail(const FileError& error)
     throw error;
 }
 
-void SaveFile::CheckUnchanged()
-{
-    const FileIdentity& locked = m_lock.identity();
-    FileIdentity now = CurrentIdentity(m_target);
-    if (locked == now)
-        return;
-    if (locked.exists() && !now.exists())
-        Fail(FileError(FileError::Cause::NotFound, m_fullPath));
-    Fail(FileError(FileError::Cause::SharingViolation, m_fullPath));
-}
-
-void SaveFile::Seek(std::uint64_t position)
-{
-    m_position = position;
-}
-
-void SaveFile::Write(const void* data, std::size_t size)
-{
-    // Pieces that follow each other are gathered and written together: a
-    // master of thousands of lists would otherwise cost a system call each.
-    if (!m_pending.empty() && m_position != m_pendingAt + m_pending.size())
-        Flush();
-    if (m_pending.empty())
-        m_pendingAt = m_position;
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    m_pending.insert(m_pending.end(), bytes, bytes + size);
-    m_position += size;
-    if (m_pending.size() >= kGather)
-        Flush();
-}
-
 void SaveFile::Flush()
 {
     if (m_pending.empty())
