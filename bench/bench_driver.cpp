@@ -2,7 +2,9 @@
 // reading its bytes and writing the finished master, and prints each figure
 // beside its bar: once on every processor, once more on two.
 //
-//   bench-driver DATA CLI      DATA: the folder bench-generate wrote; CLI: quenbrook-cli
+//   bench-driver DATA CLI [SHAPE...]   DATA: the folder bench-generate wrote;
+//                                      CLI: quenbrook-cli; SHAPE: the folders
+//                                      of the shapes to run (all if none)
 
 #include "automerge/IniScan.h"
 #include "automerge/PluginPath.h"
@@ -295,8 +297,17 @@ void MeasureShape(const LoadOrder::Shape& shape, const fs::path& root, const Run
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: bench-driver DATA CLI\n";
+    if (argc < 3) {
+        std::cerr << "usage: bench-driver DATA CLI [SHAPE...]\n";
+        return 2;
+    }
+    const std::vector<std::string> only(argv + 3, argv + argc);
+    std::vector<LoadOrder::Shape> shapes;
+    for (const LoadOrder::Shape& shape : LoadOrder::Shapes())
+        if (only.empty() || std::find(only.begin(), only.end(), shape.folder) != only.end())
+            shapes.push_back(shape);
+    if (shapes.size() != (only.empty() ? LoadOrder::Shapes().size() : only.size())) {
+        std::cerr << "bench-driver: no such shape among the arguments\n";
         return 2;
     }
     try {
@@ -304,18 +315,22 @@ int main(int argc, char** argv)
         const fs::path root = argv[1];
         Runs tool{runner, argv[2], Processors()};
         std::printf("Page cache warm; each time the best of %d runs.\n", kRepeats);
-        for (const LoadOrder::Shape& shape : LoadOrder::Shapes())
+        for (const LoadOrder::Shape& shape : shapes)
             MeasureShape(shape, root, tool);
 
         // As under taskset -c 0,1: the driver and every run it starts, since a
-        // machine may have no more.
+        // machine may have no more. The first two it may use, so that runs
+        // started under taskset on other processors keep out of each other's way.
         if (CPU_COUNT(&tool.cpus) > 2) {
-            CPU_ZERO(&tool.cpus);
-            CPU_SET(0, &tool.cpus);
-            CPU_SET(1, &tool.cpus);
+            cpu_set_t two;
+            CPU_ZERO(&two);
+            for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu)
+                if (CPU_ISSET(cpu, &tool.cpus))
+                    CPU_SET(cpu, &two);
+            tool.cpus = two;
             if (sched_setaffinity(0, sizeof tool.cpus, &tool.cpus) != 0)
-                throw std::runtime_error("cannot keep to processors 0 and 1");
-            for (const LoadOrder::Shape& shape : LoadOrder::Shapes())
+                throw std::runtime_error("cannot keep to two processors");
+            for (const LoadOrder::Shape& shape : shapes)
                 MeasureShape(shape, root, tool);
         }
     } catch (const std::exception& e) {
