@@ -20,8 +20,9 @@ namespace {
 constexpr unsigned kMostWorkers = 8;
 constexpr std::size_t kThreadedChunk = std::size_t{1} << 20;
 constexpr std::size_t kCachedChunk = 128 * 1024;
-// What a worker reads in one call: small enough to be searched in the cache.
-constexpr std::size_t kPiece = 64 * 1024;
+// What a reader asks the system for in one call: small enough to be searched
+// while still in the cache, large enough that the calls cost little.
+constexpr std::size_t kPiece = 256 * 1024;
 
 // A record start may straddle two chunks; a chunk is read with this many bytes
 // of the next, so that its reader sees every one that begins in it.
@@ -60,12 +61,12 @@ struct Job
 // so the jobs in flight never share a slot.
 struct ChunkedReader::Shared
 {
-    Shared(InputFile file, std::size_t chunkBytes, std::size_t slotCount, bool keepBuffers)
-        : file(std::move(file)), chunkBytes(chunkBytes), slots(slotCount), keepBuffers(keepBuffers)
+    Shared(InputFile file, std::size_t chunkBytes, std::size_t slotCount)
+        : file(std::move(file)), chunkBytes(chunkBytes), slots(slotCount)
     {
         const std::size_t size = kCarryRoom + chunkBytes + kOverlap;
         for (Slot& slot : slots) {
-            if (keepBuffers && t_spareSize == size && !t_spare.empty()) {
+            if (t_spareSize == size && !t_spare.empty()) {
                 slot.bytes = std::move(t_spare.back());
                 t_spare.pop_back();
             } else {
@@ -76,8 +77,6 @@ struct ChunkedReader::Shared
 
     ~Shared()
     {
-        if (!keepBuffers)
-            return;
         const std::size_t size = kCarryRoom + chunkBytes + kOverlap;
         if (t_spareSize != size)
             t_spare.clear();
@@ -87,7 +86,8 @@ struct ChunkedReader::Shared
     }
 
     // Buffers kept from one reader on this thread to the next: fresh memory
-    // costs the system a page fault for every page read into it.
+    // costs the system a page fault for every page read into it, which on
+    // few processors costs as much as the reading.
     static thread_local std::vector<std::unique_ptr<std::uint8_t[]>> t_spare;
     static thread_local std::size_t t_spareSize;
 
@@ -162,24 +162,25 @@ struct ChunkedReader::Shared
         }
     }
 
-    // The slot of job n, once its chunk is read; reads it here with no workers.
-    Slot& Await(std::uint64_t n, bool readHere)
+    // The slot of job n, once its chunk is read. While it is not, this thread
+    // reads the next chunk due rather than wait: it is one of the readers, and
+    // a thread that sleeps for each chunk costs a wake-up each time.
+    Slot& Await(std::uint64_t n, bool workers)
     {
         Slot& slot = slots[n % slots.size()];
         std::unique_lock lock(mutex);
-        auto done = [&] { return issued > n && slot.ready; };
-        if (!readHere) {
-            chunkReady.wait(lock, done);
-            return slot;
-        }
-        while (!done()) {
-            if (!CanIssue())
+        while (!(issued > n && slot.ready)) {
+            if (CanIssue()) {
+                Job job = Issue();
+                lock.unlock();
+                Run(job);
+                lock.lock();
+                Finish(job);
+            } else if (workers) {
+                chunkReady.wait(lock);
+            } else {
                 throw std::logic_error("no chunk left to read");
-            Job job = Issue();
-            lock.unlock();
-            Run(job);
-            lock.lock();
-            Finish(job);
+            }
         }
         return slot;
     }
@@ -205,7 +206,6 @@ struct ChunkedReader::Shared
     const InputFile file;
     const std::size_t chunkBytes;
     std::vector<Slot> slots;
-    const bool keepBuffers;
 
     std::mutex mutex;
     std::condition_variable slotFree;    // workers wait for a slot to read into
@@ -223,12 +223,12 @@ thread_local std::size_t ChunkedReader::Shared::t_spareSize = 0;
 
 ChunkedReader::ChunkedReader(InputFile file, Settings settings)
 {
-    const unsigned threads = settings.threads ? *settings.threads : WorkerCount(file.size(), kMostWorkers);
+    const unsigned threads = settings.threads ? *settings.threads : HelperCount(file.size(), kMostWorkers);
     const std::size_t chunkBytes =
         std::max(settings.chunkBytes.value_or(threads ? kThreadedChunk : kCachedChunk), kCarryRoom);
     // Two at the least: the one being scanned and the next, which receives what it carries over.
     const std::size_t slots = 2 + 2 * std::size_t{threads};
-    m_shared = std::make_unique<Shared>(std::move(file), chunkBytes, slots, threads == 0);
+    m_shared = std::make_unique<Shared>(std::move(file), chunkBytes, slots);
     m_workers = StartWorkers(threads, [shared = m_shared.get()] { shared->Work(); });
 }
 
@@ -261,7 +261,7 @@ void ChunkedReader::Read(const ListFound& found)
         std::size_t enough = 0;
         for (;;) {
             const std::uint64_t n = s.released;
-            Slot& slot = s.Await(n, m_workers.empty());
+            Slot& slot = s.Await(n, !m_workers.empty());
             if (slot.error)
                 std::rethrow_exception(slot.error);
             // Once released, the slot is a worker's again.

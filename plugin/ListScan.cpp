@@ -66,12 +66,39 @@ __attribute__((target("avx2"))) inline std::uint32_t CandidatesAt32(const std::u
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(all));
 }
 
+// The first p, in steps of 64 from `p` while p + 64 <= end, whose 64
+// positions may hold a candidate: an 'L' with a 'V' two bytes on. A sieve of
+// two compares that lets through little else, in a loop that calls nothing,
+// so that its constants stay in registers.
+__attribute__((target("avx2"))) inline __m256i MayStartAt32(const std::uint8_t* at)
+{
+    return _mm256_and_si256(Equals32(at, 'L'), Equals32(at + 2, 'V'));
+}
+
+__attribute__((target("avx2"))) std::size_t NextMaybe64(const std::uint8_t* b, std::size_t p, std::size_t end)
+{
+    for (; p + 64 <= end; p += 64) {
+        const __m256i some = _mm256_or_si256(MayStartAt32(b + p), MayStartAt32(b + p + 32));
+        if (!_mm256_testz_si256(some, some))
+            break;
+    }
+    return p;
+}
+
 __attribute__((target("avx2"))) void FindAvx2(const std::uint8_t* b, std::size_t p, std::size_t end,
                                               std::vector<std::size_t>& out)
 {
+    auto take = [&](std::size_t at) {
+        for (std::uint32_t mask = CandidatesAt32(b + at); mask; mask &= mask - 1)
+            out.push_back(at + static_cast<std::size_t>(__builtin_ctz(mask)));
+    };
+    while ((p = NextMaybe64(b, p, end)) + 64 <= end) {
+        take(p);
+        take(p + 32);
+        p += 64;
+    }
     for (; p + 32 <= end; p += 32)
-        for (std::uint32_t mask = CandidatesAt32(b + p); mask; mask &= mask - 1)
-            out.push_back(p + static_cast<std::size_t>(__builtin_ctz(mask)));
+        take(p);
     FindPortable(b, p, end, out);
 }
 #endif

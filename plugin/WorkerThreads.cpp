@@ -36,6 +36,12 @@ unsigned WorkerCount(std::uint64_t bytes, unsigned most)
     return static_cast<unsigned>(std::min<std::uint64_t>(most, bytes / kBytesPerWorker));
 }
 
+unsigned HelperCount(std::uint64_t bytes, unsigned most)
+{
+    const unsigned processors = UsableProcessors();
+    return std::min({most, processors - 1, static_cast<unsigned>(std::min<std::uint64_t>(most, bytes / kBytesPerWorker))});
+}
+
 std::vector<std::jthread> StartWorkers(unsigned count, const std::function<void()>& work)
 {
     std::vector<std::jthread> workers;

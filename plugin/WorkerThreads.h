@@ -17,6 +17,10 @@ std::uint64_t GuessBytes(const std::vector<std::string>& paths);
 // most the processors this process may run on; none when that is one.
 unsigned WorkerCount(std::uint64_t bytes, unsigned most);
 
+// As WorkerCount, for work that the calling thread shares: one processor
+// fewer, since that thread is one of them.
+unsigned HelperCount(std::uint64_t bytes, unsigned most);
+
 // Starts `count` threads running `work`, or as many as the system allows: the
 // readers do with fewer, down to none, when it refuses one.
 std::vector<std::jthread> StartWorkers(unsigned count, const std::function<void()>& work);

@@ -90,6 +90,7 @@ struct CountCase
     std::uint64_t bytes;
     unsigned most;
     unsigned workers;
+    unsigned helpers;  // the calling thread sharing the work
 };
 
 class WorkerCountTest : public testing::TestWithParam<CountCase> {};
@@ -104,15 +105,16 @@ TEST_P(WorkerCountTest, CountsTheProcessorsThisProcessMayRunOn)
         GTEST_SKIP() << "this process may not run on " << c.processors << " processors";
     EXPECT_EQ(UsableProcessors(), static_cast<unsigned>(c.processors));
     EXPECT_EQ(WorkerCount(c.bytes, c.most), c.workers);
+    EXPECT_EQ(HelperCount(c.bytes, c.most), c.helpers);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorkerCountTest, testing::Values(
-    CountCase{1, 1024 * kMiB, 12, 0},   // the calling thread alone
-    CountCase{2, 1024 * kMiB, 12, 2},   // as under taskset -c 0,1
-    CountCase{4, 1024 * kMiB, 12, 4},
-    CountCase{4, 1024 * kMiB, 2, 2},    // the reader's own bound
-    CountCase{4, 16 * kMiB, 12, 2},     // one for each 8 MiB
-    CountCase{4, 8 * kMiB - 1, 12, 0}),
+    CountCase{1, 1024 * kMiB, 12, 0, 0},   // the calling thread alone
+    CountCase{2, 1024 * kMiB, 12, 2, 1},   // as under taskset -c 0,1
+    CountCase{4, 1024 * kMiB, 12, 4, 3},
+    CountCase{4, 1024 * kMiB, 2, 2, 2},    // the reader's own bound
+    CountCase{4, 16 * kMiB, 12, 2, 2},     // one for each 8 MiB
+    CountCase{4, 8 * kMiB - 1, 12, 0, 0}),
     NamedBy([](const CountCase& c) {
         return std::to_string(c.processors) + " processors " +
                (c.bytes % kMiB ? std::to_string(c.bytes) + " bytes" : std::to_string(c.bytes / kMiB) + " MiB") +
