@@ -62,6 +62,28 @@ struct PluginSequenceReader::Shared
                (next == taken || (next < taken + ahead && weight < mostHeld));
     }
 
+    // With the lock held and CanTake(): reads the next file, the lock let go meanwhile.
+    void ReadTaken(std::unique_lock<std::mutex>& lock)
+    {
+        const std::size_t i = next++;
+        // One woken at a time, each waking the next while there is more to
+        // read: a wake-up of every worker for each file taken costs the
+        // thread that takes them more than the merge.
+        if (CanTake())
+            fileFree.notify_one();
+        lock.unlock();
+        ReadOne(paths[i], held, results[i]);
+        if (results[i].error)
+            results[i].lists = {};  // what was read before the error is not merged
+        const std::size_t read = Weight(results[i].lists);
+        lock.lock();
+        results[i].weight = read;
+        weight += read;
+        results[i].ready = true;
+        if (results[i].error)
+            ++failing;
+    }
+
     void Work()
     {
         std::unique_lock lock(mutex);
@@ -69,25 +91,24 @@ struct PluginSequenceReader::Shared
             fileFree.wait(lock, [&] { return stop || next >= paths.size() || CanTake(); });
             if (!CanTake())
                 return;
-            const std::size_t i = next++;
-            // One woken at a time, each waking the next while there is more to
-            // read: a wake-up of every worker for each file taken costs the
-            // thread that takes them more than the merge.
-            if (CanTake())
-                fileFree.notify_one();
-            lock.unlock();
-            ReadOne(paths[i], held, results[i]);
-            if (results[i].error)
-                results[i].lists = {};  // what was read before the error is not merged
-            const std::size_t read = Weight(results[i].lists);
-            lock.lock();
-            results[i].weight = read;
-            weight += read;
-            results[i].ready = true;
-            if (results[i].error)
-                ++failing;
+            ReadTaken(lock);
             fileReady.notify_one();
         }
+    }
+
+    // The file in turn, once read. While it is not, this thread reads the
+    // next file due rather than wait: it is one of the readers, and a thread
+    // that sleeps for each file costs a wake-up each time.
+    FileResult& Await(std::size_t i)
+    {
+        std::unique_lock lock(mutex);
+        while (!results[i].ready) {
+            if (CanTake())
+                ReadTaken(lock);
+            else
+                fileReady.wait(lock);
+        }
+        return results[i];
     }
 
     void Stop()
@@ -119,7 +140,7 @@ struct PluginSequenceReader::Shared
 PluginSequenceReader::PluginSequenceReader(std::vector<std::string> paths, Settings settings, const FileLock* held)
 {
     const unsigned threads =
-        settings.threads ? *settings.threads : WorkerCount(GuessBytes(paths), kMostWorkers);
+        settings.threads ? *settings.threads : HelperCount(GuessBytes(paths), kMostWorkers);
     m_shared = std::make_unique<Shared>(std::move(paths), settings, held);
     m_workers = StartWorkers(threads, [shared = m_shared.get()] { shared->Work(); });
 }
@@ -137,12 +158,10 @@ CLeveledListArray PluginSequenceReader::ReadNext()
         throw std::logic_error("no plugin left to read");
     const std::size_t i = s.taken;
     FileResult& result = s.results[i];
-    if (m_workers.empty()) {
+    if (m_workers.empty())
         ReadOne(s.paths[i], s.held, result);
-    } else {
-        std::unique_lock lock(s.mutex);
-        s.fileReady.wait(lock, [&] { return result.ready; });
-    }
+    else
+        s.Await(i);
     if (result.error) {
         s.failed = true;
         std::rethrow_exception(result.error);
