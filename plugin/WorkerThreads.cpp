@@ -46,9 +46,13 @@ std::vector<std::jthread> StartWorkers(unsigned count, const std::function<void(
 {
     std::vector<std::jthread> workers;
     workers.reserve(count);
+    const int caller = CurrentProcessor();
     try {
         for (unsigned i = 0; i < count; ++i)
-            workers.emplace_back(work);
+            workers.emplace_back([work, caller] {
+                LeaveProcessor(caller);
+                work();
+            });
     } catch (const std::system_error&) {
     }
     return workers;

@@ -84,6 +84,38 @@ private:
 };
 #endif
 
+#ifndef _WIN32
+TEST(LeaveProcessorTest, MovesTheThreadAndLeavesItFreeToRunAnywhere)
+{
+    cpu_set_t before;
+    CPU_ZERO(&before);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+    if (CPU_COUNT(&before) < 2)
+        GTEST_SKIP() << "this process may run on one processor only";
+    for (int round = 0; round < 5; ++round) {
+        const int here = CurrentProcessor();
+        ASSERT_TRUE(CPU_ISSET(here, &before));
+        LeaveProcessor(here);
+        EXPECT_NE(CurrentProcessor(), here) << "round " << round;
+        cpu_set_t after;
+        CPU_ZERO(&after);
+        ASSERT_EQ(::sched_getaffinity(0, sizeof after, &after), 0);
+        EXPECT_TRUE(CPU_EQUAL(&after, &before)) << "round " << round;
+    }
+}
+
+TEST(LeaveProcessorTest, StaysWhereItIsOnItsOnlyProcessor)
+{
+    AffinityLimit limit(1);
+    if (!limit.ok())
+        GTEST_SKIP() << "the test thread cannot be kept to one processor";
+    const int here = CurrentProcessor();
+    LeaveProcessor(here);
+    EXPECT_EQ(CurrentProcessor(), here);
+    EXPECT_EQ(UsableProcessors(), 1U);
+}
+#endif
+
 struct CountCase
 {
     int processors;
