@@ -1,10 +1,14 @@
 #include "plugin/ChunkedReader.h"
 
 #include "platform/InputFile.h"
+#include "plugin/Format.h"
+#include "plugin/ListRecord.h"
 #include "plugin/ListScan.h"
+#include "plugin/LittleEndian.h"
 #include "plugin/WorkerThreads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -32,6 +36,16 @@ constexpr std::size_t kOverlap = 3;
 // but a large list record, which is gathered apart.
 constexpr std::size_t kCarryRoom = kLargestSmallRecord;
 
+// A list record of the chunk parsed by the thread that read it, before the
+// scan knows whether it reaches the record: taken if it does.
+struct Parsed
+{
+    std::size_t data = 0;  // where its data begins in the chunk
+    std::size_t size = 0;
+    bool creature = false;
+    std::unique_ptr<CLeveledList> list;  // null: the bytes hold no list
+};
+
 // One buffer of the ring: room for the bytes a window carries over, then a
 // chunk and the overlap.
 struct Slot
@@ -43,6 +57,8 @@ struct Slot
     std::uint64_t beyond = 0; // bytes of the file after the chunk
     bool last = false;        // the file's last chunk
     std::vector<std::size_t> candidates;  // FindCandidates over the chunk
+    std::vector<Parsed> parsed;           // in order of their data
+    std::size_t taken = 0;                // parsed before this one are passed
     std::exception_ptr error;
 
     std::uint8_t* chunk() const { return bytes.get() + kCarryRoom; }
@@ -118,6 +134,8 @@ struct ChunkedReader::Shared
     void Run(const Job& job) const
     {
         Slot& slot = *job.slot;
+        slot.parsed.clear();  // what the scan did not reach, of the chunk before
+        slot.taken = 0;
         try {
             // Piece by piece, so that each is searched while it is still in the cache.
             const std::size_t read = slot.length + slot.overlap;
@@ -136,6 +154,54 @@ struct ChunkedReader::Shared
         } catch (...) {
             slot.error = std::current_exception();
         }
+        if (!slot.error && parseAhead.load(std::memory_order_relaxed))
+            ParseAhead(slot);
+    }
+
+    // Parses the small list records that lie wholly in the chunk, as the scan
+    // would parse them if it reaches them: where lists are many, parsing them
+    // takes longer than reading, and here it is spread over the readers.
+    static void ParseAhead(Slot& slot)
+    {
+        using namespace Format;
+        const std::uint8_t* b = slot.chunk();
+        std::size_t passed = 0;  // the end of the last record parsed: what lies inside is its data
+        try {
+            for (std::size_t c : slot.candidates) {
+                if (c < passed || c + kRecordHeaderSize > slot.length)
+                    continue;
+                if (std::any_of(b + c + kLargeSizeOffset, b + c + kRecordHeaderSize, [](std::uint8_t x) { return x != 0; }))
+                    continue;
+                const std::size_t data = c + kRecordHeaderSize;
+                const std::size_t size = LittleEndian::Read<std::size_t>(b + c + kRecordSizeOffset, kSmallSizeWidth);
+                if (size > slot.length - data)
+                    continue;
+                const bool creature = b[c + kKindLetter] == kCreatureLetter;
+                slot.parsed.push_back({data, size, creature, ParseListRecord({b + data, size}, creature)});
+                passed = data + size;
+            }
+        } catch (...) {
+            // The scan parses whatever is left itself.
+        }
+    }
+
+    // The list parsed ahead from exactly `data` of the slot, if any; null
+    // inside when the bytes hold no list.
+    static std::optional<std::unique_ptr<CLeveledList>> TakeParsed(Slot& slot, std::span<const std::uint8_t> data,
+                                                                   bool creature)
+    {
+        if (data.data() < slot.chunk() || data.data() >= slot.chunk() + slot.length)
+            return std::nullopt;
+        const auto at = static_cast<std::size_t>(data.data() - slot.chunk());
+        while (slot.taken < slot.parsed.size() && slot.parsed[slot.taken].data < at)
+            ++slot.taken;
+        if (slot.taken == slot.parsed.size())
+            return std::nullopt;
+        Parsed& p = slot.parsed[slot.taken];
+        if (p.data != at || p.size != data.size() || p.creature != creature)
+            return std::nullopt;
+        ++slot.taken;
+        return std::move(p.list);
     }
 
     // With the lock held, after Run.
@@ -216,6 +282,8 @@ struct ChunkedReader::Shared
     std::uint64_t released = 0;  // jobs scanned, their slots free again
     std::uint64_t offset = 0;    // where the next job reads
     bool read = false;           // by the scanning thread, done or failed
+    std::atomic<bool> parseAhead{false};  // the readers parse the lists they read
+    Slot* scanning = nullptr;    // by the scanning thread: whose parsed lists it may take
 };
 
 thread_local std::vector<std::unique_ptr<std::uint8_t[]>> ChunkedReader::Shared::t_spare;
@@ -240,7 +308,18 @@ ChunkedReader::~ChunkedReader()
 
 void ChunkedReader::Read(CLeveledListArray& lists)
 {
-    Read(AddTo(lists));
+    Shared& s = *m_shared;
+    // With no other reader the scan parses as soon, and each list once.
+    s.parseAhead = !m_workers.empty();
+    Read([&](std::span<const std::uint8_t> data, bool creature) {
+        std::unique_ptr<CLeveledList> list;
+        if (auto parsed = s.scanning ? Shared::TakeParsed(*s.scanning, data, creature) : std::nullopt)
+            list = std::move(*parsed);
+        else
+            list = ParseListRecord(data, creature);
+        if (list)
+            lists.Add(std::move(list));
+    });
 }
 
 void ChunkedReader::Read(const ListFound& found)
@@ -269,6 +348,7 @@ void ChunkedReader::Read(const ListFound& found)
             const std::uint64_t beyond = slot.beyond;
             std::uint8_t* window;
             std::size_t length;
+            s.scanning = gathering ? nullptr : &slot;
             if (gathering) {
                 for (std::size_t c : slot.candidates)
                     candidates.push_back(c + gathered.size());

@@ -28,8 +28,9 @@ struct ChunkedReading
 // started at once, and the calling thread while it waits, read the coming
 // chunks ahead into a bounded ring of buffers and find in them the bytes that
 // can start a record, so that the one scan, in order, on the calling thread
-// looks at those only. What the file
-// yields is exactly what scanning its bytes whole yields.
+// looks at those only; reading into lists, they also parse the list records
+// that lie wholly in their chunks, and the scan takes those it reaches. What
+// the file yields is exactly what scanning its bytes whole yields.
 class ChunkedReader
 {
 public:
