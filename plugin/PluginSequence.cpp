@@ -168,7 +168,7 @@ struct PluginSequenceReader::Shared
 PluginSequenceReader::PluginSequenceReader(std::vector<std::string> paths, Settings settings, const FileLock* held)
 {
     const unsigned threads =
-        settings.threads ? *settings.threads : HelperCount(GuessBytes(paths), kMostWorkers);
+        settings.threads ? *settings.threads : HelperCount(GuessBytes(paths, BytesForMostHelpers(kMostWorkers)), kMostWorkers);
     m_shared = std::make_unique<Shared>(std::move(paths), settings, held);
     m_workers = StartWorkers(threads, [shared = m_shared.get()] { shared->Work(); });
 }

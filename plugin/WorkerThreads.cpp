@@ -15,10 +15,12 @@ constexpr std::uint64_t kBytesPerWorker = std::uint64_t{8} << 20;
 
 } // namespace
 
-std::uint64_t GuessBytes(const std::vector<std::string>& paths)
+std::uint64_t GuessBytes(const std::vector<std::string>& paths, std::uint64_t enough)
 {
     std::uint64_t total = 0;
     for (const auto& path : paths) {
+        if (total >= enough)
+            break;
         std::error_code error;
         auto size = std::filesystem::file_size(PathFromUtf8(path), error);
         if (!error)
@@ -38,8 +40,12 @@ unsigned WorkerCount(std::uint64_t bytes, unsigned most)
 
 unsigned HelperCount(std::uint64_t bytes, unsigned most)
 {
-    const unsigned processors = UsableProcessors();
-    return std::min({most, processors - 1, static_cast<unsigned>(std::min<std::uint64_t>(most, bytes / kBytesPerWorker))});
+    return static_cast<unsigned>(std::min<std::uint64_t>(std::min(most, UsableProcessors() - 1), bytes / kBytesPerWorker));
+}
+
+std::uint64_t BytesForMostHelpers(unsigned most)
+{
+    return std::uint64_t{std::min(most, UsableProcessors() - 1)} * kBytesPerWorker;
 }
 
 std::vector<std::jthread> StartWorkers(unsigned count, const std::function<void()>& work)

@@ -5,6 +5,7 @@
 #include "platform/Processors.h"
 #include "plugin/WorkerThreads.h"
 #include "tests/CaseName.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,12 @@ TEST_P(WorkerCountTest, CountsTheProcessorsThisProcessMayRunOn)
     EXPECT_EQ(UsableProcessors(), static_cast<unsigned>(c.processors));
     EXPECT_EQ(WorkerCount(c.bytes, c.most), c.workers);
     EXPECT_EQ(HelperCount(c.bytes, c.most), c.helpers);
+    // What the sizes of the files need to be looked at for: no more helpers come of more.
+    const std::uint64_t enough = BytesForMostHelpers(c.most);
+    EXPECT_EQ(HelperCount(enough, c.most), HelperCount(std::uint64_t{1} << 50, c.most));
+    if (enough > 0) {
+        EXPECT_LT(HelperCount(enough - 1, c.most), HelperCount(enough, c.most));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorkerCountTest, testing::Values(
@@ -152,5 +159,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, WorkerCountTest, testing::Values(
                (c.bytes % kMiB ? std::to_string(c.bytes) + " bytes" : std::to_string(c.bytes / kMiB) + " MiB") +
                " at most " + std::to_string(c.most);
     }));
+
+TEST(GuessBytesTest, SumsTheSizesUntilThereIsEnough)
+{
+    TempDir dir;
+    std::vector<std::string> paths;
+    for (std::size_t size : {100, 0, 250, 50})
+        paths.push_back(dir.Write("f" + std::to_string(paths.size()) + ".esp", std::vector<std::uint8_t>(size, 'x')));
+    paths.insert(paths.begin() + 2, dir.Path("missing.esp"));  // counts nothing
+    struct Case
+    {
+        std::uint64_t enough;
+        std::uint64_t sum;
+    };
+    for (const Case& c : {Case{UINT64_MAX, 400}, Case{400, 400}, Case{101, 350}, Case{100, 100}, Case{1, 100},
+                          Case{0, 0}})
+        EXPECT_EQ(GuessBytes(paths, c.enough), c.sum) << "enough " << c.enough;
+}
 
 } // namespace
