@@ -170,7 +170,9 @@ struct ChunkedReader::Shared
             for (std::size_t c : slot.candidates) {
                 if (c < passed || c + kRecordHeaderSize > slot.length)
                     continue;
-                if (std::any_of(b + c + kLargeSizeOffset, b + c + kRecordHeaderSize, [](std::uint8_t x) { return x != 0; }))
+                // Else the scan takes the record, if at all, as one that may be large.
+                if (std::any_of(b + c + kLargeSizeOffset, b + c + kRecordHeaderSize,
+                                [](std::uint8_t x) { return x != 0; }))
                     continue;
                 const std::size_t data = c + kRecordHeaderSize;
                 const std::size_t size = LittleEndian::Read<std::size_t>(b + c + kRecordSizeOffset, kSmallSizeWidth);

@@ -161,14 +161,15 @@ struct PluginSequenceReader::Shared
     std::size_t opened = 0;  // files handed out whose opening is over, well or not
     std::size_t taken = 0;  // files handed back by ReadNext
     std::size_t weight = 0;  // of the files read and not yet taken
-    std::size_t failing = 0;  // files read by the workers, failed and not yet skipped
+    std::size_t failing = 0;  // files read ahead, failed and not yet skipped
     bool failed = false;  // ReadNext raised the error of the file in turn
 };
 
 PluginSequenceReader::PluginSequenceReader(std::vector<std::string> paths, Settings settings, const FileLock* held)
 {
-    const unsigned threads =
-        settings.threads ? *settings.threads : HelperCount(GuessBytes(paths, BytesForMostHelpers(kMostWorkers)), kMostWorkers);
+    const unsigned threads = settings.threads
+                                 ? *settings.threads
+                                 : HelperCount(GuessBytes(paths, BytesForMostHelpers(kMostWorkers)), kMostWorkers);
     m_shared = std::make_unique<Shared>(std::move(paths), settings, held);
     m_workers = StartWorkers(threads, [shared = m_shared.get()] { shared->Work(); });
 }

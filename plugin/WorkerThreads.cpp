@@ -40,7 +40,8 @@ unsigned WorkerCount(std::uint64_t bytes, unsigned most)
 
 unsigned HelperCount(std::uint64_t bytes, unsigned most)
 {
-    return static_cast<unsigned>(std::min<std::uint64_t>(std::min(most, UsableProcessors() - 1), bytes / kBytesPerWorker));
+    const unsigned helpers = std::min(most, UsableProcessors() - 1);
+    return static_cast<unsigned>(std::min<std::uint64_t>(helpers, bytes / kBytesPerWorker));
 }
 
 std::uint64_t BytesForMostHelpers(unsigned most)

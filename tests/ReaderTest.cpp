@@ -446,8 +446,8 @@ TEST_P(MissingFileTest, NoFileAfterItIsOpenedBeforeItIsSkipped)
         std::vector<std::string> paths;
         for (std::size_t i = 0; i < c.missingAt + 12; ++i) {
             const std::string name = "file" + std::to_string(i) + ".esp";
-            paths.push_back(i == c.missingAt ? dir.Path(name)
-                                             : dir.Write(name, ListRecordBytes("LEVI", name, 0, 0, {{1, "a"}}).bytes()));
+            const auto bytes = ListRecordBytes("LEVI", name, 0, 0, {{1, "a"}}).bytes();
+            paths.push_back(i == c.missingAt ? dir.Path(name) : dir.Write(name, bytes));
         }
         PluginSequenceReader reader(paths, {c.threads});
         for (std::size_t i = 0; i < c.missingAt; ++i)
