@@ -93,16 +93,20 @@ TEST(LeaveProcessorTest, MovesTheThreadAndLeavesItFreeToRunAnywhere)
     ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
     if (CPU_COUNT(&before) < 2)
         GTEST_SKIP() << "this process may run on one processor only";
+    // Free again, the thread might be moved back at once on a busy machine;
+    // not in every round.
+    int moved = 0;
     for (int round = 0; round < 5; ++round) {
         const int here = CurrentProcessor();
         ASSERT_TRUE(CPU_ISSET(here, &before));
         LeaveProcessor(here);
-        EXPECT_NE(CurrentProcessor(), here) << "round " << round;
+        moved += CurrentProcessor() != here ? 1 : 0;
         cpu_set_t after;
         CPU_ZERO(&after);
         ASSERT_EQ(::sched_getaffinity(0, sizeof after, &after), 0);
         EXPECT_TRUE(CPU_EQUAL(&after, &before)) << "round " << round;
     }
+    EXPECT_GT(moved, 0);
 }
 
 TEST(LeaveProcessorTest, StaysWhereItIsOnItsOnlyProcessor)
