@@ -149,27 +149,24 @@ void SaveFile::Fail(const FileError& error)
     throw error;
 }
 
-void SaveFile::Flush()
+void SaveFile::WriteOut(std::uint64_t at, std::span<const std::uint8_t> bytes)
 {
-    if (m_pending.empty())
-        return;
-    m_end = std::max<std::uint64_t>(m_end, m_pendingAt + m_pending.size());
+    m_end = std::max<std::uint64_t>(m_end, at + bytes.size());
     if (m_inPlace) {
         try {
-            m_inPlace->WriteAt(m_pendingAt, m_pending);
+            m_inPlace->WriteAt(at, bytes);
         } catch (const FileError& e) {
             Fail(e);
         }
-        m_pending.clear();
         return;
     }
     if (!m_file)
-        CreateNewFile(m_pendingAt == 0 ? std::span<const std::uint8_t>(m_pending) : std::span<const std::uint8_t>());
-    const std::uint8_t* bytes = m_pending.data();
-    std::size_t size = m_pending.size();
-    std::uint64_t position = m_pendingAt;
+        CreateNewFile(at == 0 ? bytes : std::span<const std::uint8_t>());
+    const std::uint8_t* data = bytes.data();
+    std::size_t size = bytes.size();
+    std::uint64_t position = at;
     while (size > 0) {
-        ssize_t put = ::pwrite(Fd(m_file), bytes, size, static_cast<off_t>(position));
+        ssize_t put = ::pwrite(Fd(m_file), data, size, static_cast<off_t>(position));
         if (put < 0) {
             if (errno == EINTR)
                 continue;
@@ -178,17 +175,15 @@ void SaveFile::Flush()
         // A write that takes nothing means the medium is full.
         if (put == 0)
             Fail(ENOSPC);
-        bytes += put;
+        data += put;
         size -= static_cast<std::size_t>(put);
         position += static_cast<std::uint64_t>(put);
     }
 #ifdef SYNC_FILE_RANGE_WRITE
     // The disk starts on these bytes while the rest is made, so that the flush
     // at the end waits for less. Only a hint: that flush is what counts.
-    ::sync_file_range(Fd(m_file), static_cast<off_t>(m_pendingAt), static_cast<off_t>(m_pending.size()),
-                      SYNC_FILE_RANGE_WRITE);
+    ::sync_file_range(Fd(m_file), static_cast<off_t>(at), static_cast<off_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
 #endif
-    m_pending.clear();
 }
 
 void SaveFile::Commit(const WhileFlushing& whileFlushing)

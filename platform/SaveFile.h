@@ -61,6 +61,8 @@ public:
 
 private:
     void Flush();
+    // Hands the bytes to the system.
+    void WriteOut(std::uint64_t at, std::span<const std::uint8_t> bytes);
     void CreateNewFile(std::span<const std::uint8_t> firstBytes);
     void StartInPlace(bool created);
     void CommitInPlace();

@@ -8,6 +8,7 @@
 namespace quenbrook {
 
 class InputFile;
+struct RecordPlaces;
 
 // The lists of a file just written from `written`, read from the file as
 // ReadPlugin reads it. Where the file holds, at the same place, the record
@@ -24,6 +25,9 @@ class WrittenFileLists
 {
 public:
     WrittenFileLists(const CLeveledListArray& written, InputFile file);
+    // The same, with the places where the write put the records and what it
+    // found reading them would give.
+    WrittenFileLists(const CLeveledListArray& written, InputFile file, const RecordPlaces& places);
     // `written` must be the array read against, unchanged since.
     CLeveledListArray Take(CLeveledListArray written) &&;
 

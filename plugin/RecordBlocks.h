@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace quenbrook {
 
@@ -19,11 +20,29 @@ struct RecordBlocking
     std::uint64_t blockBytes = std::uint64_t{1} << 20;
 };
 
+// Where the records of an array's lists lie one after another, and what
+// reading them back gives; found once, before they are built.
+struct RecordPlaces
+{
+    // Where each list's record begins, counted from the first record's start,
+    // and last where they end: one more than there are lists.
+    std::vector<std::uint64_t> starts{0};
+    // For each list, set as its record is built: whether reading the record
+    // gives the list back, marks aside (see ReadGivesBack).
+    std::vector<std::uint8_t> readBack;
+};
+
+// The places of the lists' records; what reading them gives is not yet known.
+RecordPlaces PlaceRecords(const CLeveledListArray& lists);
+
 // The records of every list, in array order, in blocks of whole records,
 // which `take` gets one after another on the calling thread, while worker
 // threads build the blocks ahead. When `take` raises, the workers are stopped
 // and the error goes on.
 void BuildRecordBlocks(const CLeveledListArray& lists, const RecordBlocking& how,
+                       const std::function<void(std::span<const std::uint8_t> block)>& take);
+// The same for records placed beforehand, whose read-back marks it sets.
+void BuildRecordBlocks(const CLeveledListArray& lists, RecordPlaces& places, const RecordBlocking& how,
                        const std::function<void(std::span<const std::uint8_t> block)>& take);
 
 } // namespace quenbrook

@@ -9,6 +9,7 @@
 #include "plugin/ListScan.h"
 #include "plugin/LittleEndian.h"
 #include "plugin/MasterSession.h"
+#include "plugin/ReadBack.h"
 #include "plugin/RecordBlocks.h"
 #include "plugin/PluginSequence.h"
 #include "plugin/Reader.h"
@@ -152,6 +153,18 @@ std::string Dump(const CLeveledListArray& lists)
                Marks(l) + "]\n";
     }
     return out;
+}
+
+// One list as Dump gives it, its marks cleared.
+std::string DumpUnmarked(const CLeveledList& list)
+{
+    auto copy = std::make_unique<CLeveledList>();
+    copy->CopyFrom(list);
+    for (auto entry : copy->m_entries)
+        entry.m_bAdded = 0;
+    CLeveledListArray one;
+    one.Add(std::move(copy));
+    return Dump(one);
 }
 
 class Generator
@@ -539,6 +552,30 @@ TEST(FastPathSamenessTest, WrittenFilesHoldTheRecordsAsTheRulesLayThemOut)
                 ASSERT_EQ(blocks, std::max<std::size_t>(1, static_cast<std::size_t>(lists.GetCount()))) << setting;
             }
         }
+        // Placed beforehand, the builders also note for each list whether
+        // reading its record gives it back: as reading it does.
+        for (RecordBlocking how : {RecordBlocking{0, 1}, RecordBlocking{3, 3000}, RecordBlocking{}}) {
+            RecordPlaces places = PlaceRecords(lists);
+            std::vector<std::uint8_t> built = HeaderRecord(static_cast<std::uint32_t>(lists.GetCount()));
+            const std::size_t first = built.size();
+            BuildRecordBlocks(lists, places, how,
+                              [&](std::span<const std::uint8_t> block) { built.insert(built.end(), block.begin(), block.end()); });
+            ASSERT_EQ(built, plain) << "round " << round;
+            ASSERT_EQ(places.starts.size(), static_cast<std::size_t>(lists.GetCount()) + 1) << "round " << round;
+            ASSERT_EQ(places.readBack.size(), static_cast<std::size_t>(lists.GetCount())) << "round " << round;
+            ASSERT_EQ(first + places.starts.back(), plain.size()) << "round " << round;
+            for (int i = 0; i < lists.GetCount(); ++i) {
+                const std::size_t start = first + places.starts[static_cast<std::size_t>(i)];
+                const std::size_t end = first + places.starts[static_cast<std::size_t>(i) + 1];
+                ASSERT_EQ(end - start, 16 + U32At(plain, start + 4)) << "round " << round << ", list " << i;
+                const CLeveledList& list = *lists.GetAt(i);
+                const std::unique_ptr<CLeveledList> read = ParseListRecord(
+                    std::span<const std::uint8_t>(plain).subspan(start + 16, end - start - 16), list.m_bCreature != 0);
+                const bool givesBack = read && DumpUnmarked(*read) == DumpUnmarked(list);
+                EXPECT_EQ(places.readBack[static_cast<std::size_t>(i)] != 0, givesBack)
+                    << "round " << round << ", list " << i << ": " << DumpUnmarked(list);
+            }
+        }
     }
 }
 
@@ -590,6 +627,7 @@ TEST(FastPathSamenessTest, ReadBackGivesWhatReadingTheFileGives)
             const int field = gen.Pick(4);
             flip = field == 0 ? flags : field == 1 ? flags + 4 + 8 : start + static_cast<std::size_t>(gen.Pick(static_cast<int>(end - start)));
         }
+        const CLeveledListArray kept = lists;
         CLeveledListArray read;
         {
             MasterSession session(path, MasterSession::Locking::Throughout, FileLock::Missing::Allow);
@@ -606,6 +644,8 @@ TEST(FastPathSamenessTest, ReadBackGivesWhatReadingTheFileGives)
         CLeveledListArray expected;
         ReadPlugin(expected, path);
         ASSERT_EQ(Dump(read), Dump(expected)) << "round " << round;
+        // And by the read-back that finds the records' places itself.
+        ASSERT_EQ(Dump(ReadBack(kept, InputFile(path))), Dump(expected)) << "round " << round;
         changed += flip ? 1 : 0;
     }
     EXPECT_GT(changed, 150) << "files changed before they are read back";
