@@ -2,6 +2,7 @@
 
 #include "lists/LeveledListArray.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -9,6 +10,16 @@ namespace quenbrook {
 
 // What of a list a walk through many of them reads.
 enum class ListParts { Levels, LevelsAndIds };
+
+// Every cache line of the bytes, up to 1 KiB: by then the processor's own
+// prefetching has caught on.
+inline void PrefetchBytes(const char* at, std::ptrdiff_t size)
+{
+    constexpr std::ptrdiff_t kLine = 64;
+    constexpr std::ptrdiff_t kMost = 16 * kLine;
+    for (std::ptrdiff_t offset = 0; offset < std::min(size, kMost); offset += kLine)
+        __builtin_prefetch(at + offset);
+}
 
 // The lists of a large master lie scattered in memory, each in a few pieces,
 // so that a walk through them mostly waits for memory: one that calls this
@@ -24,10 +35,10 @@ inline void PrefetchAhead(const CLeveledListArray& lists, std::size_t i, std::si
     const LeveledEntries& entries = lists.GetAt(static_cast<std::int32_t>(i + kEntriesAhead))->m_entries;
     if (entries.empty())
         return;
-    __builtin_prefetch(&entries[0].m_nLevel);
-    __builtin_prefetch(&entries[entries.size() - 1].m_nLevel);
+    const auto* levels = reinterpret_cast<const char*>(&entries[0].m_nLevel);
+    PrefetchBytes(levels, reinterpret_cast<const char*>(&entries[entries.size() - 1].m_nLevel) + 1 - levels);
     if (parts == ListParts::LevelsAndIds)
-        __builtin_prefetch(entries.Text().data());
+        PrefetchBytes(entries.Text().data(), entries.Text().size());
 }
 
 } // namespace quenbrook

@@ -45,8 +45,23 @@ public:
     }
     void Text(std::string_view text)  // with its NUL
     {
-        Bytes(text.data(), text.size());
+        Short(text.data(), text.size());
         U8(0);
+    }
+    // Ids are short and there are millions: copied in a few fixed-size moves,
+    // which need no call, each as wide as the text allows.
+    void Short(const char* data, std::size_t size)
+    {
+        if (size >= 8 && size <= 16) {
+            std::memcpy(m_at, data, 8);
+            std::memcpy(m_at + size - 8, data + size - 8, 8);
+        } else if (size > 16 && size <= 32) {
+            std::memcpy(m_at, data, 16);
+            std::memcpy(m_at + size - 16, data + size - 16, 16);
+        } else {
+            std::memcpy(m_at, data, size);
+        }
+        m_at += size;
     }
     void Subrecord(Format::Tag tag, std::size_t size)
     {

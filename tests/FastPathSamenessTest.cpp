@@ -175,12 +175,19 @@ public:
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
 
     // Mostly short ids; now and then one that is empty, one of 255 bytes or
-    // more, or one with bytes of 0x80 and above.
+    // more, one with bytes of 0x80 and above, or one of any length up to 40
+    // whose bytes all differ from their neighbours.
     std::string RandomId()
     {
         if (Pick(3))
             return "id" + std::to_string(Pick(25));
-        switch (Pick(12)) {
+        switch (Pick(13)) {
+        case 4: {
+            std::string id(static_cast<std::size_t>(Pick(41)), ' ');
+            for (std::size_t i = 0; i < id.size(); ++i)
+                id[i] = static_cast<char>('A' + (i * 7 + static_cast<std::size_t>(Pick(3))) % 58);
+            return id;
+        }
         case 0:
             return "";
         case 1:
