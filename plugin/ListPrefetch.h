@@ -29,7 +29,8 @@ inline void PrefetchAhead(const CLeveledListArray& lists, std::size_t i, std::si
     constexpr std::size_t kListsAhead = 32;
     constexpr std::size_t kEntriesAhead = 16;
     if (i + kListsAhead < end)
-        __builtin_prefetch(lists.GetAt(static_cast<std::int32_t>(i + kListsAhead)));
+        PrefetchBytes(reinterpret_cast<const char*>(lists.GetAt(static_cast<std::int32_t>(i + kListsAhead))),
+                      sizeof(CLeveledList));
     if (i + kEntriesAhead >= end)
         return;
     const LeveledEntries& entries = lists.GetAt(static_cast<std::int32_t>(i + kEntriesAhead))->m_entries;

@@ -110,9 +110,11 @@ bool HoldsExactly(const CLeveledListArray& written, const RecordPlaces& places, 
 RecordPlaces Placed(const CLeveledListArray& lists)
 {
     RecordPlaces places = PlaceRecords(lists);
-    places.readBack.resize(static_cast<std::size_t>(lists.GetCount()));
     for (std::int32_t i = 0; i < lists.GetCount(); ++i)
-        places.readBack[static_cast<std::size_t>(i)] = ReadGivesBack(*lists.GetAt(i)) ? 1 : 0;
+    {
+        places.readBack.push_back(ReadGivesBack(*lists.GetAt(i)) ? 1 : 0);
+        places.marked.push_back(HasMarks(*lists.GetAt(i)) ? 1 : 0);
+    }
     return places;
 }
 
@@ -125,6 +127,7 @@ WrittenFileLists::WrittenFileLists(const CLeveledListArray& written, InputFile f
 
 WrittenFileLists::WrittenFileLists(const CLeveledListArray& written, InputFile file, const RecordPlaces& places)
 {
+    m_marked = places.marked;
     if (HoldsExactly(written, places, file)) {
         m_read.resize(static_cast<std::size_t>(written.GetCount()));
         return;
@@ -145,16 +148,13 @@ WrittenFileLists::WrittenFileLists(const CLeveledListArray& written, InputFile f
 
 CLeveledListArray WrittenFileLists::Take(CLeveledListArray written) &&
 {
-    // As a read makes them; a walk through every entry of a large master,
-    // which leaves alone the memory of entries that have no mark.
+    // As a read makes them: the lists that have marks only, which a large
+    // master of mostly new lists has few of.
     InParts(m_read.size(), [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            PrefetchAhead(written, i, end, ListParts::Levels);
-            if (!m_read[i])
+        for (std::size_t i = begin; i < end; ++i)
+            if (!m_read[i] && m_marked[i])
                 for (auto entry : written.GetAt(static_cast<std::int32_t>(i))->m_entries)
-                    if (entry.m_bAdded != 0)
-                        entry.m_bAdded = 0;
-        }
+                    entry.m_bAdded = 0;
     });
     std::vector<std::unique_ptr<CLeveledList>> mine = std::move(written).TakeLists();
     CLeveledListArray lists;

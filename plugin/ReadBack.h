@@ -2,6 +2,7 @@
 
 #include "lists/LeveledListArray.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
 private:
     // The file's lists in order; null where it is `written`'s own of that place.
     std::vector<std::unique_ptr<CLeveledList>> m_read;
+    // Whether each list of `written` has marks.
+    std::vector<std::uint8_t> m_marked;
 };
 
 } // namespace quenbrook

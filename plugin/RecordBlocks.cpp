@@ -82,6 +82,15 @@ struct StopOnExit
 
 } // namespace
 
+bool HasMarks(const CLeveledList& list)
+{
+    // Without a branch per entry, as the list was just written.
+    bool marked = false;
+    for (const auto entry : list.m_entries)
+        marked |= entry.m_bAdded != 0;
+    return marked;
+}
+
 RecordPlaces PlaceRecords(const CLeveledListArray& lists)
 {
     RecordPlaces places;
@@ -104,6 +113,7 @@ void BuildRecordBlocks(const CLeveledListArray& lists, RecordPlaces& places, con
     const std::vector<std::uint64_t>& at = places.starts;
     const auto listCount = static_cast<std::int32_t>(at.size() - 1);
     places.readBack.assign(at.size() - 1, 0);
+    places.marked.assign(at.size() - 1, 0);
     // Where the blocks begin, each after the last list that fills the one before.
     std::vector<std::int32_t> starts{0};
     for (std::int32_t i = 0; i + 1 < listCount; ++i)
@@ -123,6 +133,7 @@ void BuildRecordBlocks(const CLeveledListArray& lists, RecordPlaces& places, con
             // Known here, while the list is in the cache, for the read-back to come.
             places.readBack[i] = ReadGivesBack(list) ? 1 : 0;
             into = PutListRecord(list, into);
+            places.marked[i] = HasMarks(list) ? 1 : 0;
         }
     };
 

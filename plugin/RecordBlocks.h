@@ -30,7 +30,12 @@ struct RecordPlaces
     // For each list, set as its record is built: whether reading the record
     // gives the list back, marks aside (see ReadGivesBack).
     std::vector<std::uint8_t> readBack;
+    // For each list, set alike: whether any of its entries carries a mark.
+    std::vector<std::uint8_t> marked;
 };
+
+// Whether any entry of the list carries a mark.
+bool HasMarks(const CLeveledList& list);
 
 // The places of the lists' records; what reading them gives is not yet known.
 RecordPlaces PlaceRecords(const CLeveledListArray& lists);
@@ -41,7 +46,8 @@ RecordPlaces PlaceRecords(const CLeveledListArray& lists);
 // and the error goes on.
 void BuildRecordBlocks(const CLeveledListArray& lists, const RecordBlocking& how,
                        const std::function<void(std::span<const std::uint8_t> block)>& take);
-// The same for records placed beforehand, whose read-back marks it sets.
+// The same for records placed beforehand, for which it notes what reading
+// each gives and which have marks.
 void BuildRecordBlocks(const CLeveledListArray& lists, RecordPlaces& places, const RecordBlocking& how,
                        const std::function<void(std::span<const std::uint8_t> block)>& take);
 

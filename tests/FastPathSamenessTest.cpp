@@ -581,6 +581,8 @@ TEST(FastPathSamenessTest, WrittenFilesHoldTheRecordsAsTheRulesLayThemOut)
                 const bool givesBack = read && DumpUnmarked(*read) == DumpUnmarked(list);
                 EXPECT_EQ(places.readBack[static_cast<std::size_t>(i)] != 0, givesBack)
                     << "round " << round << ", list " << i << ": " << DumpUnmarked(list);
+                EXPECT_EQ(places.marked[static_cast<std::size_t>(i)] != 0, Marks(list).find_first_not_of('0') != std::string::npos)
+                    << "round " << round << ", list " << i << ": " << Marks(list);
             }
         }
     }
