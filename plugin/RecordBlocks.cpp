@@ -1,9 +1,11 @@
 #include "plugin/RecordBlocks.h"
 
+#include "platform/Processors.h"
 #include "plugin/ListPrefetch.h"
 #include "plugin/WorkerThreads.h"
 #include "plugin/Writer.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -14,8 +16,8 @@ namespace quenbrook {
 
 namespace {
 
-// Building outruns writing with a few.
-constexpr unsigned kMostBuilders = 4;
+// Building outruns writing with two.
+constexpr unsigned kMostBuilders = 2;
 
 // Block b is built into slot b % size: it is handed out only once block
 // b - size has been taken, so the blocks in flight never share a slot.
@@ -137,7 +139,9 @@ void BuildRecordBlocks(const CLeveledListArray& lists, RecordPlaces& places, con
         }
     };
 
-    const unsigned count = how.threads ? *how.threads : WorkerCount(total, kMostBuilders);
+    // The calling thread, writing, keeps a processor busy of its own.
+    const unsigned count =
+        how.threads ? *how.threads : std::min(WorkerCount(total, kMostBuilders), UsableProcessors() - 1);
     if (count == 0 || blocks < 2) {
         std::vector<std::uint8_t> bytes;
         for (std::size_t b = 0; b < blocks; ++b) {

@@ -13,8 +13,8 @@ namespace quenbrook {
 struct RecordBlocking
 {
     // Worker threads, a few at most; by default as many as the bytes make
-    // worthwhile (see WorkerCount); with 0 the calling thread builds each
-    // block at its turn.
+    // worthwhile (see WorkerCount), one processor left to the calling thread;
+    // with 0 the calling thread builds each block at its turn.
     std::optional<unsigned> threads;
     // A block ends with the first record that brings it to this many bytes.
     std::uint64_t blockBytes = std::uint64_t{1} << 20;
