@@ -123,6 +123,9 @@ void SaveFile::CreateNewFile(std::span<const std::uint8_t> firstBytes)
     mode_t mode = m_replacing ? (m_old->st.st_mode & 07777) : (0666 & ~CurrentUmask());
     if (::fchmod(fd, mode) != 0)
         Fail(errno);
+    // Its size stays that of the bytes written: room taken is no content.
+    if (m_expected > 0)
+        ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(m_expected));
 }
 
 SaveFile::~SaveFile()

@@ -283,6 +283,7 @@ void WriteStorable(FileLock& master, const CLeveledListArray& lists, RecordPlace
 {
     SaveFile file(master);
     std::vector<std::uint8_t> header = HeaderRecord(static_cast<std::uint32_t>(lists.GetCount()));
+    file.Expect(header.size() + places.starts.back());
     file.Write(header.data(), header.size());
     BuildRecordBlocks(lists, places, {},
                       [&](std::span<const std::uint8_t> block) { file.Write(block.data(), block.size()); });
