@@ -156,6 +156,11 @@ CLeveledListArray WrittenFileLists::Take(CLeveledListArray written) &&
                 for (auto entry : written.GetAt(static_cast<std::int32_t>(i))->m_entries)
                     entry.m_bAdded = 0;
     });
+    // Every list the file holds is `written`'s own, at its place: the array
+    // goes back whole, its index with it.
+    if (m_read.size() == static_cast<std::size_t>(written.GetCount()) &&
+        std::none_of(m_read.begin(), m_read.end(), [](const auto& read) { return read != nullptr; }))
+        return written;
     std::vector<std::unique_ptr<CLeveledList>> mine = std::move(written).TakeLists();
     CLeveledListArray lists;
     for (std::size_t i = 0; i < m_read.size(); ++i)

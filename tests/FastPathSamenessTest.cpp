@@ -26,6 +26,7 @@
 #include <optional>
 #include <random>
 #include <stdexcept>
+#include <unordered_map>
 
 using namespace quenbrook;
 
@@ -653,6 +654,20 @@ TEST(FastPathSamenessTest, ReadBackGivesWhatReadingTheFileGives)
         CLeveledListArray expected;
         ReadPlugin(expected, path);
         ASSERT_EQ(Dump(read), Dump(expected)) << "round " << round;
+        // Looked up as in the lists read: the first of each name and kind.
+        std::unordered_map<const CLeveledList*, int> readAt;
+        std::unordered_map<const CLeveledList*, int> expectedAt;
+        for (int i = 0; i < expected.GetCount(); ++i) {
+            readAt[read.GetAt(i)] = i;
+            expectedAt[expected.GetAt(i)] = i;
+        }
+        for (int i = 0; i < expected.GetCount(); ++i) {
+            const CLeveledList& list = *expected.GetAt(i);
+            const CLeveledList* found = read.FindList(list.m_strName, list.m_bCreature);
+            ASSERT_TRUE(readAt.count(found)) << "round " << round << ", list " << i;
+            ASSERT_EQ(readAt[found], expectedAt[expected.FindList(list.m_strName, list.m_bCreature)])
+                << "round " << round << ", list " << i;
+        }
         // And by the read-back that finds the records' places itself.
         ASSERT_EQ(Dump(ReadBack(kept, InputFile(path))), Dump(expected)) << "round " << round;
         changed += flip ? 1 : 0;
