@@ -46,7 +46,8 @@ RecordPlaces PlaceRecords(const CLeveledListArray& lists);
 // and the error goes on.
 void BuildRecordBlocks(const CLeveledListArray& lists, const RecordBlocking& how,
                        const std::function<void(std::span<const std::uint8_t> block)>& take);
-// The same for records placed beforehand, for which it notes what reading
+// The same for records placed beforehand (by PlaceRecords, or a check that
+// places them alike, of these very lists), for which it notes what reading
 // each gives and which have marks.
 void BuildRecordBlocks(const CLeveledListArray& lists, RecordPlaces& places, const RecordBlocking& how,
                        const std::function<void(std::span<const std::uint8_t> block)>& take);
