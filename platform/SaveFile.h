@@ -78,6 +78,9 @@ private:
     void CheckUnchanged();
 
     struct Old;  // the file replaced, when there is one
+    struct WriteBehind;
+    // Stopped before the file is flushed, closed or removed.
+    void StopWriteBehind();
 
     FileLock& m_lock;
     std::string m_fullPath;  // for messages
@@ -94,6 +97,7 @@ private:
     static constexpr std::size_t kGather = 1 << 20;
     std::vector<std::uint8_t> m_pending;
     std::uint64_t m_pendingAt = 0;
+    std::unique_ptr<WriteBehind> m_writeBehind;
 };
 
 } // namespace quenbrook

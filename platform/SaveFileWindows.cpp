@@ -21,6 +21,15 @@ struct SaveFile::Old
     BY_HANDLE_FILE_INFORMATION info{};
 };
 
+// This system starts on the bytes written of its own accord.
+struct SaveFile::WriteBehind
+{
+};
+
+void SaveFile::StopWriteBehind()
+{
+}
+
 namespace {
 
 // How often a new name is drawn when one is taken.
