@@ -110,8 +110,7 @@ bool HoldsExactly(const CLeveledListArray& written, const RecordPlaces& places, 
 RecordPlaces Placed(const CLeveledListArray& lists)
 {
     RecordPlaces places = PlaceRecords(lists);
-    for (std::int32_t i = 0; i < lists.GetCount(); ++i)
-    {
+    for (std::int32_t i = 0; i < lists.GetCount(); ++i) {
         places.readBack.push_back(ReadGivesBack(*lists.GetAt(i)) ? 1 : 0);
         places.marked.push_back(HasMarks(*lists.GetAt(i)) ? 1 : 0);
     }

@@ -86,7 +86,8 @@ struct StopOnExit
 
 bool HasMarks(const CLeveledList& list)
 {
-    // Without a branch per entry, as the list was just written.
+    // Without a branch per entry: the builders ask it of every list, just
+    // written and still in the cache.
     bool marked = false;
     for (const auto entry : list.m_entries)
         marked |= entry.m_bAdded != 0;
