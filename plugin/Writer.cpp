@@ -48,8 +48,8 @@ public:
         Short(text.data(), text.size());
         U8(0);
     }
-    // Ids are short and there are millions: copied in a few fixed-size moves,
-    // which need no call, each as wide as the text allows.
+    // Ids are short and there are millions: one of 8 to 32 bytes goes in two
+    // moves of a fixed size, overlapping where it is shorter, with no call.
     void Short(const char* data, std::size_t size)
     {
         if (size >= 8 && size <= 16) {
