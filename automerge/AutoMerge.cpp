@@ -5,6 +5,7 @@
 #include "plugin/MasterSession.h"
 
 #include <exception>
+#include <utility>
 
 namespace quenbrook {
 
@@ -53,10 +54,12 @@ AutoMergeCounts MergeAllPlugins(MasterSession& session, std::unique_ptr<CLeveled
             // that the master lacks move over instead of being copied. Where
             // later plugins may be skipped, one is known not to be the last
             // read once the next is read well.
-            if (i + 1 < plugins.size() && (!hooks.skipFailed || reader.NextReadWell()))
+            if (i + 1 < plugins.size() && (!hooks.skipFailed || reader.NextReadWell())) {
                 master->MergeFrom(std::move(*pluginLists), merged, added);
-            else
+                reader.GiveBack(std::exchange(*pluginLists, CLeveledListArray()));
+            } else {
                 master->MergeFrom(*pluginLists, merged, added);
+            }
             counts.listsAdded += added;
         }
         if (i == plugins.size())

@@ -112,11 +112,16 @@ void CLeveledListArray::MergeFrom(CLeveledListArray&& source, int& merged, int& 
     try {
         MergeLists(source, merged, added);
     } catch (...) {
-        // The lists not moved yet stay the source's, and nothing else.
-        std::erase(source.m_lists, nullptr);
-        source.m_first = quenbrook::FirstListIndex();
-        source.m_indexed = false;
+        source.DropMoved();
         throw;
     }
-    source = CLeveledListArray();
+    source.DropMoved();
+}
+
+void CLeveledListArray::DropMoved()
+{
+    // The lists not moved stay, and nothing else: the index led to moved ones too.
+    std::erase(m_lists, nullptr);
+    m_first = quenbrook::FirstListIndex();
+    m_indexed = false;
 }

@@ -26,7 +26,8 @@ public:
 
     void MergeFrom(const CLeveledListArray& source, int& merged, int& added);
     // The same for a source that is used up: the lists it adds are moved here
-    // instead of copied. The source is left empty.
+    // instead of copied. The source keeps only the lists merged into lists
+    // here, in order, so that the caller chooses where they are freed.
     void MergeFrom(CLeveledListArray&& source, int& merged, int& added);
 
     // Every list, in order, handed over; the array is left empty.
@@ -42,6 +43,8 @@ private:
     void MergeLists(Source& source, int& merged, int& added);
     // Builds the index on the first lookup; with room for `more` lists to come.
     void Index(std::size_t more) const;
+    // After a moving merge: the lists moved out are dropped.
+    void DropMoved();
 
     std::vector<std::unique_ptr<CLeveledList>> m_lists;
     // The first list of each name and kind. Lists are only appended, so the

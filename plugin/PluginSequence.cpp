@@ -5,10 +5,12 @@
 #include "plugin/WorkerThreads.h"
 
 #include <algorithm>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <stdexcept>
 
@@ -17,6 +19,8 @@ namespace quenbrook {
 namespace {
 
 constexpr unsigned kMostWorkers = 12;
+// Who read a file that was read on the calling thread.
+constexpr unsigned kCaller = UINT_MAX;
 
 struct FileResult
 {
@@ -24,6 +28,14 @@ struct FileResult
     CLeveledListArray lists;
     std::size_t weight = 0;  // see Weight
     std::exception_ptr error;
+    unsigned readBy = kCaller;  // the worker
+};
+
+struct WorkerState
+{
+    bool reading = false;
+    // Given back while it read: freed once it is done with that file.
+    std::vector<CLeveledListArray> spent;
 };
 
 std::size_t Weight(const CLeveledListArray& lists)
@@ -68,9 +80,9 @@ void ReadOne(const std::string& path, const FileLock* held, FileResult& result)
 
 struct PluginSequenceReader::Shared
 {
-    Shared(std::vector<std::string> paths, const ReadAheadSettings& settings, const FileLock* held)
+    Shared(std::vector<std::string> paths, const ReadAheadSettings& settings, const FileLock* held, unsigned threads)
         : paths(std::move(paths)), held(held), results(this->paths.size()),
-          ahead(std::max<std::size_t>(settings.filesAhead, 1)), mostHeld(settings.mostHeld)
+          ahead(std::max<std::size_t>(settings.filesAhead, 1)), mostHeld(settings.mostHeld), workers(threads)
     {
     }
 
@@ -86,9 +98,12 @@ struct PluginSequenceReader::Shared
     // meanwhile. The files are opened one after another, each once the one
     // before is open, so that one that cannot be opened holds back every file
     // after it, however many threads read.
-    void ReadTaken(std::unique_lock<std::mutex>& lock)
+    void ReadTaken(std::unique_lock<std::mutex>& lock, unsigned self = kCaller)
     {
         const std::size_t i = next++;
+        results[i].readBy = self;
+        if (self != kCaller)
+            workers[self].reading = true;
         lock.unlock();
         std::optional<InputFile> file = Open(paths[i], held, results[i]);
         lock.lock();
@@ -114,13 +129,30 @@ struct PluginSequenceReader::Shared
     void Work()
     {
         std::unique_lock lock(mutex);
+        const unsigned self = started++;
         for (;;) {
             fileFree.wait(lock, [&] { return stop || next >= paths.size() || CanTake(); });
             if (!CanTake())
                 return;
-            ReadTaken(lock);
+            ReadTaken(lock, self);
             fileReady.notify_one();
+            FreeSpent(lock, self);
         }
+    }
+
+    // With the lock held, after a file is read: what was given back meanwhile
+    // is freed, the lock let go; from then on GiveBack frees them itself.
+    void FreeSpent(std::unique_lock<std::mutex>& lock, unsigned self)
+    {
+        WorkerState& worker = workers[self];
+        worker.reading = false;
+        if (worker.spent.empty())
+            return;
+        std::vector<CLeveledListArray> spent = std::move(worker.spent);
+        worker.spent.clear();
+        lock.unlock();
+        spent.clear();
+        lock.lock();
     }
 
     // The file in turn, once read. While it is not, this thread reads the
@@ -152,6 +184,7 @@ struct PluginSequenceReader::Shared
     std::vector<FileResult> results;
     const std::size_t ahead;
     const std::size_t mostHeld;
+    std::vector<WorkerState> workers;
 
     std::mutex mutex;
     std::condition_variable fileFree;   // workers wait for room to read ahead
@@ -163,6 +196,8 @@ struct PluginSequenceReader::Shared
     std::size_t weight = 0;  // of the files read and not yet taken
     std::size_t failing = 0;  // files read ahead, failed and not yet skipped
     bool failed = false;  // ReadNext raised the error of the file in turn
+    unsigned started = 0;  // workers begun, each its index in `workers`
+    unsigned lastReadBy = kCaller;  // of the file ReadNext returned last
 };
 
 PluginSequenceReader::PluginSequenceReader(std::vector<std::string> paths, Settings settings, const FileLock* held)
@@ -170,7 +205,7 @@ PluginSequenceReader::PluginSequenceReader(std::vector<std::string> paths, Setti
     const unsigned threads = settings.threads
                                  ? *settings.threads
                                  : HelperCount(GuessBytes(paths, BytesForMostHelpers(kMostWorkers)), kMostWorkers);
-    m_shared = std::make_unique<Shared>(std::move(paths), settings, held);
+    m_shared = std::make_unique<Shared>(std::move(paths), settings, held, threads);
     m_workers = StartWorkers(threads, [shared = m_shared.get()] { shared->Work(); });
 }
 
@@ -199,6 +234,7 @@ CLeveledListArray PluginSequenceReader::ReadNext()
     {
         std::lock_guard lock(s.mutex);
         ++s.taken;
+        s.lastReadBy = result.readBy;
         if (!m_workers.empty())
             s.weight -= result.weight;  // counted only when read ahead
     }
@@ -214,6 +250,20 @@ bool PluginSequenceReader::NextReadWell() const
     std::lock_guard lock(s.mutex);
     const FileResult& next = s.results[s.taken];
     return next.ready && !next.error;
+}
+
+void PluginSequenceReader::GiveBack(CLeveledListArray spent)
+{
+    Shared& s = *m_shared;
+    std::lock_guard lock(s.mutex);
+    // Otherwise `spent` is freed on return, past the lock: the thread that
+    // read it allocates nothing now, so its heap's lock is free.
+    if (s.lastReadBy != kCaller && s.workers[s.lastReadBy].reading) {
+        try {
+            s.workers[s.lastReadBy].spent.push_back(std::move(spent));
+        } catch (const std::bad_alloc&) {
+        }
+    }
 }
 
 void PluginSequenceReader::SkipFailed()

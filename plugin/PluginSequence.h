@@ -52,6 +52,12 @@ public:
 
     // The lists of the next file; raises its FileError.
     CLeveledListArray ReadNext();
+    // The lists ReadNext returned last, done with: freed by the thread that
+    // read them once it is done with the file it reads, or here when it reads
+    // none. Memory is best freed by the thread that took it: a free from
+    // another thread waits for the lock of that thread's heap while the
+    // thread allocates.
+    void GiveBack(CLeveledListArray spent);
     // After ReadNext raised a file's error: passes over that file, and the
     // reading goes on with the next.
     void SkipFailed();

@@ -123,7 +123,9 @@ void PlainListMerge(CLeveledList& d, const CLeveledList& s)
     }
 }
 
-void PlainArrayMerge(CLeveledListArray& a, const CLeveledListArray& b, int& merged, int& added)
+// `mergedLists`, where given, receives a copy of each list of `b` merged into one of `a`.
+void PlainArrayMerge(CLeveledListArray& a, const CLeveledListArray& b, int& merged, int& added,
+                     CLeveledListArray* mergedLists = nullptr)
 {
     merged = added = 0;
     for (int i = 0; i < b.GetCount(); ++i) {
@@ -135,6 +137,8 @@ void PlainArrayMerge(CLeveledListArray& a, const CLeveledListArray& b, int& merg
         if (m) {
             PlainListMerge(*m, s);
             ++merged;
+            if (mergedLists)
+                mergedLists->Add(std::make_unique<CLeveledList>(s));
         } else {
             auto copy = std::make_unique<CLeveledList>();
             copy->CopyFrom(s);
@@ -445,14 +449,22 @@ TEST(FastPathSamenessTest, FilesReadInChunksFindWhatTheWholeBufferScanFinds)
             ASSERT_EQ(Dump(lists), expected[i]) << paths[i] << ", " << how;
         }
     }
-    // Whole files side by side, also with room for nothing to be held ahead.
-    for (ReadAheadSettings reading : {ReadAheadSettings{0, 2}, ReadAheadSettings{4, 2}, ReadAheadSettings{4, 100, 1}}) {
-        const std::string how = "read ahead on " + std::to_string(*reading.threads) + " threads, " +
-                                std::to_string(reading.filesAhead) + " files, " + std::to_string(reading.mostHeld) +
-                                " entries";
-        PluginSequenceReader reader(paths, reading);
-        for (std::size_t i = 0; i < paths.size(); ++i)
-            ASSERT_EQ(Dump(reader.ReadNext()), expected[i]) << paths[i] << ", " << how;
+    // Whole files side by side, also with room for nothing to be held ahead;
+    // and with each file's lists given back, to be freed while the next are read.
+    for (ReadAheadSettings reading : {ReadAheadSettings{0, 2}, ReadAheadSettings{4, 2}, ReadAheadSettings{4, 100, 1},
+                                      ReadAheadSettings{1, 2}}) {
+        for (bool giveBack : {false, true}) {
+            const std::string how = "read ahead on " + std::to_string(*reading.threads) + " threads, " +
+                                    std::to_string(reading.filesAhead) + " files, " +
+                                    std::to_string(reading.mostHeld) + " entries" + (giveBack ? ", given back" : "");
+            PluginSequenceReader reader(paths, reading);
+            for (std::size_t i = 0; i < paths.size(); ++i) {
+                CLeveledListArray lists = reader.ReadNext();
+                ASSERT_EQ(Dump(lists), expected[i]) << paths[i] << ", " << how;
+                if (giveBack)
+                    reader.GiveBack(std::move(lists));
+            }
+        }
     }
     for (std::size_t i = 0; i < paths.size(); ++i) {
         CLeveledListArray lists;
@@ -486,7 +498,8 @@ TEST(FastPathSamenessTest, MergesMatchTheLinearRules)
             CLeveledListArray source = gen.RandomArray(gen.Pick(lists), maxEntries, names);
             int fastMerged = -1, fastAdded = -1, plainMerged = -2, plainAdded = -2;
             fastMaster.MergeFrom(source, fastMerged, fastAdded);
-            PlainArrayMerge(plainMaster, source, plainMerged, plainAdded);
+            CLeveledListArray plainLeft;
+            PlainArrayMerge(plainMaster, source, plainMerged, plainAdded, &plainLeft);
             ASSERT_EQ(fastMerged, plainMerged) << "round " << round;
             ASSERT_EQ(fastAdded, plainAdded) << "round " << round;
             ASSERT_EQ(Dump(fastMaster), Dump(plainMaster)) << "round " << round;
@@ -497,7 +510,7 @@ TEST(FastPathSamenessTest, MergesMatchTheLinearRules)
             ASSERT_EQ(movedMerged, plainMerged) << "round " << round;
             ASSERT_EQ(movedAdded, plainAdded) << "round " << round;
             ASSERT_EQ(Dump(movingMaster), Dump(plainMaster)) << "round " << round;
-            ASSERT_EQ(usedUp.GetCount(), 0) << "round " << round;
+            ASSERT_EQ(Dump(usedUp), Dump(plainLeft)) << "round " << round;
         }
     }
 }

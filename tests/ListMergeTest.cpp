@@ -160,6 +160,67 @@ TEST(ArrayMergeTest, CopiesAreIndependentOfTheSource)
     EXPECT_EQ(Names(a), "I:x [2 b]");
 }
 
+// A source used up keeps the lists merged into lists already there, for the
+// caller to free where it likes; the master ends as a copying merge leaves it.
+struct MovingMergeCase
+{
+    const char* what;
+    std::vector<CLeveledList> master;
+    std::vector<CLeveledList> source;
+    std::string left;
+};
+
+class MovingMergeTest : public testing::TestWithParam<MovingMergeCase> {};
+
+CLeveledListArray ArrayOf(const std::vector<CLeveledList>& lists)
+{
+    CLeveledListArray array;
+    for (const CLeveledList& list : lists)
+        AddList(array, list);
+    return array;
+}
+
+TEST_P(MovingMergeTest, LeavesTheSourceTheListsItMerged)
+{
+    const MovingMergeCase& c = GetParam();
+    CLeveledListArray copied = ArrayOf(c.master);
+    CLeveledListArray moved = ArrayOf(c.master);
+    const CLeveledListArray source = ArrayOf(c.source);
+    int copiedMerged = -1, copiedAdded = -1, movedMerged = -2, movedAdded = -2;
+    copied.MergeFrom(source, copiedMerged, copiedAdded);
+    CLeveledListArray usedUp = source;
+    usedUp.FindList("x", 0);  // builds its lookup, which must not outlive the lists moved away
+    moved.MergeFrom(std::move(usedUp), movedMerged, movedAdded);
+    EXPECT_EQ(Names(moved), Names(copied)) << c.what;
+    EXPECT_EQ(movedMerged, copiedMerged) << c.what;
+    EXPECT_EQ(movedAdded, copiedAdded) << c.what;
+    EXPECT_EQ(Names(usedUp), c.left) << c.what;
+    for (const CLeveledList& list : c.source) {
+        const CLeveledList* first = nullptr;
+        for (int i = usedUp.GetCount() - 1; i >= 0; --i)
+            if (usedUp.GetAt(i)->m_strName == list.m_strName && usedUp.GetAt(i)->m_bCreature == list.m_bCreature)
+                first = usedUp.GetAt(i);
+        EXPECT_EQ(usedUp.FindList(list.m_strName, list.m_bCreature), first) << c.what << ", " << list.m_strName;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MovingMergeTest, testing::Values(
+    MovingMergeCase{"every list new", {MakeList("y", false)}, {MakeList("x", false, {{1, "a"}}), MakeList("z", true)}, ""},
+    MovingMergeCase{"every list merged",
+                    {MakeList("x", false, {{1, "a"}}), MakeList("z", true)},
+                    {MakeList("x", false, {{2, "b"}}), MakeList("z", true, {{3, "c"}})},
+                    "I:x [2 b] | C:z [3 c]"},
+    MovingMergeCase{"new and merged lists mixed, in order",
+                    {MakeList("x", false), MakeList("z", true)},
+                    {MakeList("n", false, {{1, "a"}}), MakeList("z", true, {{2, "b"}}), MakeList("m", false),
+                     MakeList("x", false, {{3, "c"}}), MakeList("x", true)},
+                    "C:z [2 b] | I:x [3 c]"},
+    MovingMergeCase{"a repeat merges into the list moved for the first",
+                    {},
+                    {MakeList("x", false, {{5, "a"}}), MakeList("x", false, {{3, "c"}})},
+                    "I:x [3 c]"}),
+    NamedBy(&MovingMergeCase::what));
+
 // The window merges into a copy of the master lists, which replace them only
 // after a complete read-back: the copy must not share a list, nor the lookup
 // that the original built over its own lists.
