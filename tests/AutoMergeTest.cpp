@@ -98,27 +98,38 @@ protected:
     std::function<bool(int, const std::string&, const std::exception_ptr&)> skip;
 };
 
+// Read at each turn, or ahead on other threads (which then free what is left
+// of each plugin's lists): the same merge.
 TEST_F(MergeAllTest, MergesEachInOrderWritesOnceAndReadsBack)
 {
-    const CLeveledListArray* before = master.get();
-    AutoMergeCounts counts = Run({"One.esp", "two.ESP", "One.esp"});
-    EXPECT_EQ(counts.pluginsChecked, 3);
-    // One adds shared and one_only, Two adds two_only; One's second turn adds nothing.
-    EXPECT_EQ(counts.listsAdded, 3);
-    EXPECT_EQ(seen, (std::vector<std::string>{"0 One.esp", "1 two.ESP", "2 One.esp", "written"}));
-    EXPECT_NE(master.get(), before);
-    CLeveledListArray onDisk;
-    ReadPlugin(onDisk, masterPath);
-    ASSERT_EQ(master->GetCount(), 4);
-    ASSERT_EQ(onDisk.GetCount(), 4);
-    std::vector<std::string> names;
-    for (int i = 0; i < master->GetCount(); ++i)
-        names.push_back(master->GetAt(i)->m_strName);
-    EXPECT_EQ(names, (std::vector<std::string>{"in_master", "shared", "one_only", "two_only"}));
-    EXPECT_EQ(master->GetAt(0)->GetCount(), 2);
-    EXPECT_EQ(master->GetAt(1)->GetCount(), 2);  // the second turn of One doubles nothing
-    ASSERT_TRUE(pluginLists);
-    EXPECT_EQ(pluginLists->GetCount(), 2);  // the last plugin's: One's
+    const auto original = ReadBytes(masterPath);
+    for (unsigned threads : {0U, 1U, 4U}) {
+        const std::string how = std::to_string(threads) + " threads";
+        readThreads = threads;
+        dir.Write("master.esp", original);
+        master = std::make_unique<CLeveledListArray>();
+        ReadPlugin(*master, masterPath);
+        seen.clear();
+        const CLeveledListArray* before = master.get();
+        AutoMergeCounts counts = Run({"One.esp", "two.ESP", "One.esp"});
+        EXPECT_EQ(counts.pluginsChecked, 3) << how;
+        // One adds shared and one_only, Two adds two_only; One's second turn adds nothing.
+        EXPECT_EQ(counts.listsAdded, 3) << how;
+        EXPECT_EQ(seen, (std::vector<std::string>{"0 One.esp", "1 two.ESP", "2 One.esp", "written"})) << how;
+        EXPECT_NE(master.get(), before) << how;
+        CLeveledListArray onDisk;
+        ReadPlugin(onDisk, masterPath);
+        ASSERT_EQ(master->GetCount(), 4) << how;
+        ASSERT_EQ(onDisk.GetCount(), 4) << how;
+        std::vector<std::string> names;
+        for (int i = 0; i < master->GetCount(); ++i)
+            names.push_back(master->GetAt(i)->m_strName);
+        EXPECT_EQ(names, (std::vector<std::string>{"in_master", "shared", "one_only", "two_only"})) << how;
+        EXPECT_EQ(master->GetAt(0)->GetCount(), 2) << how;
+        EXPECT_EQ(master->GetAt(1)->GetCount(), 2) << how;  // the second turn of One doubles nothing
+        ASSERT_TRUE(pluginLists) << how;
+        EXPECT_EQ(pluginLists->GetCount(), 2) << how;  // the last plugin's: One's
+    }
 }
 
 TEST_F(MergeAllTest, NoPluginsStillRewritesTheMasterAndLeavesThePluginListsAlone)
