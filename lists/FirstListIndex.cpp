@@ -48,10 +48,9 @@ void FirstListIndex::Rehash(std::size_t slots)
     }
 }
 
-void FirstListIndex::AddIfFirst(CLeveledList* list)
+void FirstListIndex::AddIfFirst(CLeveledList* list, std::size_t hash)
 {
     Reserve(m_count + 1);
-    const std::size_t hash = Hash(list->m_strName, list->m_bCreature);
     Slot& slot = m_slots[Probe(hash, list->m_strName, list->m_bCreature)];
     if (slot.list)
         return;

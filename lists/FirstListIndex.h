@@ -18,23 +18,36 @@ class FirstListIndex
 public:
     void Reserve(std::size_t lists);
     // Ignored when a list of the same name and kind is indexed already.
-    void AddIfFirst(CLeveledList* list);
+    // `hash` is Hash of the list's name and kind.
+    void AddIfFirst(CLeveledList* list, std::size_t hash);
     CLeveledList* Find(std::string_view name, std::int32_t creature) const;
-    // Asks for the memory that a search for this name and kind reads first,
-    // so that it is there by the time the search comes.
-    void Prefetch(std::string_view name, std::int32_t creature) const
+
+    // What every lookup of that name and kind starts from; computed once, it
+    // can be handed to the calls below.
+    static std::size_t Hash(std::string_view name, std::int32_t creature);
+    // Asks for the memory that a search for this hash reads first, so that it
+    // is there by the time the search comes.
+    void Prefetch(std::size_t hash) const
     {
         if (!m_slots.empty())
-            __builtin_prefetch(&m_slots[Hash(name, creature) & (m_slots.size() - 1)]);
+            __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+    }
+    // The list that a search for this hash most likely finds, or null: a
+    // guess to fetch ahead, never an answer (names are not compared).
+    CLeveledList* Likely(std::size_t hash) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const Slot& slot = m_slots[hash & (m_slots.size() - 1)];
+        return slot.hash == hash ? slot.list : nullptr;
     }
     // Find, and where it finds nothing, the list that `make` gives (which must
     // have that name and kind, and leave the index alone) becomes the first:
-    // one search for both.
+    // one search for both. `hash` is Hash(name, creature).
     template <typename Make>
-    CLeveledList* FindOrAdd(std::string_view name, std::int32_t creature, Make&& make)
+    CLeveledList* FindOrAdd(std::size_t hash, std::string_view name, std::int32_t creature, Make&& make)
     {
         Reserve(m_count + 1);
-        const std::size_t hash = Hash(name, creature);
         Slot& slot = m_slots[Probe(hash, name, creature)];
         if (slot.list)
             return slot.list;
@@ -50,7 +63,6 @@ private:
         CLeveledList* list = nullptr;  // null: free
     };
 
-    static std::size_t Hash(std::string_view name, std::int32_t creature);
     // The slot holding the list of that name and kind, or the free one where it would go.
     std::size_t Probe(std::size_t hash, std::string_view name, std::int32_t creature) const;
     void Rehash(std::size_t slots);

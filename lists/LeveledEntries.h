@@ -84,6 +84,13 @@ public:
     // ids behind the others): its size is what the ids take in all.
     std::string_view Text() const { return m_text; }
 
+    // Asks for the first entries and ids ahead of a walk through them.
+    void Prefetch() const
+    {
+        __builtin_prefetch(m_slots.data());
+        __builtin_prefetch(m_text.data());
+    }
+
     void push_back(std::int32_t level, std::string_view id, std::int32_t added = 0);
     // Before the entry at `at` (size(): at the end).
     void insert(std::size_t at, std::int32_t level, std::string_view id, std::int32_t added);

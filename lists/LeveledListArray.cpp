@@ -20,7 +20,7 @@ CLeveledListArray& CLeveledListArray::operator=(const CLeveledListArray& other)
 void CLeveledListArray::Add(std::unique_ptr<CLeveledList> list)
 {
     if (m_indexed)
-        m_first.AddIfFirst(list.get());
+        m_first.AddIfFirst(list.get(), quenbrook::FirstListIndex::Hash(list->m_strName, list->m_bCreature));
     m_lists.push_back(std::move(list));
 }
 
@@ -34,14 +34,41 @@ CLeveledList* CLeveledListArray::GetAt(std::int32_t index) const
     return m_lists.at(static_cast<std::size_t>(index)).get();
 }
 
+namespace {
+
+constexpr std::size_t kSlotsAhead = 4;
+
+// The index hash of every list, in order. The lists lie all over the heap:
+// each is fetched some lists ahead, its name a few lists later.
+void HashAll(const std::vector<std::unique_ptr<CLeveledList>>& lists, std::vector<std::size_t>& hashes)
+{
+    constexpr std::size_t kListsAhead = 16, kNamesAhead = 8;
+    const std::size_t count = lists.size();
+    hashes.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kListsAhead < count)
+            __builtin_prefetch(lists[i + kListsAhead].get());
+        if (i + kNamesAhead < count)
+            __builtin_prefetch(lists[i + kNamesAhead]->m_strName.data());
+        hashes[i] = quenbrook::FirstListIndex::Hash(lists[i]->m_strName, lists[i]->m_bCreature);
+    }
+}
+
+} // namespace
+
 void CLeveledListArray::Index(std::size_t more) const
 {
     // Built on the first lookup: most arrays (a plugin's lists) are only read through.
     m_first.Reserve(m_lists.size() + more);
     if (m_indexed)
         return;
-    for (const auto& list : m_lists)
-        m_first.AddIfFirst(list.get());
+    thread_local std::vector<std::size_t> hashes;
+    HashAll(m_lists, hashes);
+    for (std::size_t i = 0; i < m_lists.size(); ++i) {
+        if (i + kSlotsAhead < m_lists.size())
+            m_first.Prefetch(hashes[i + kSlotsAhead]);
+        m_first.AddIfFirst(m_lists[i].get(), hashes[i]);
+    }
     m_indexed = true;
 }
 
@@ -73,16 +100,29 @@ void CLeveledListArray::MergeLists(Source& source, int& merged, int& added)
     added = 0;
     // Room for every source list, should all be new: no rehash halfway.
     Index(source.m_lists.size());
-    // The index is larger than the cache: its slots for the lists a few ahead
-    // are fetched while this one is merged.
-    constexpr std::size_t kAhead = 4;
     auto& lists = source.m_lists;
-    for (std::size_t i = 0; i < lists.size(); ++i) {
-        if (i + kAhead < lists.size())
-            m_first.Prefetch(lists[i + kAhead]->m_strName, lists[i + kAhead]->m_bCreature);
+    const std::size_t count = lists.size();
+
+    // Both arrays' lists lie all over the heap, the index is larger than the
+    // cache, and a merge is short: everything a merge reads is fetched a few
+    // lists ahead, each step once the step before it has arrived: the index
+    // slot, the list it likely leads to, and both lists' entries.
+    thread_local std::vector<std::size_t> hashes;
+    HashAll(lists, hashes);
+    constexpr std::size_t kMatchesAhead = 2, kEntriesAhead = 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kSlotsAhead < count)
+            m_first.Prefetch(hashes[i + kSlotsAhead]);
+        if (i + kMatchesAhead < count)
+            __builtin_prefetch(m_first.Likely(hashes[i + kMatchesAhead]));
+        if (i + kEntriesAhead < count) {
+            lists[i + kEntriesAhead]->m_entries.Prefetch();
+            if (const CLeveledList* likely = m_first.Likely(hashes[i + kEntriesAhead]))
+                likely->m_entries.Prefetch();
+        }
         auto& list = lists[i];
         // A list appended for an earlier source list is found too.
-        CLeveledList* match = m_first.FindOrAdd(list->m_strName, list->m_bCreature, [&] {
+        CLeveledList* match = m_first.FindOrAdd(hashes[i], list->m_strName, list->m_bCreature, [&] {
             if constexpr (std::is_const_v<Source>) {
                 auto copy = std::make_unique<CLeveledList>();
                 copy->CopyFrom(*list);
