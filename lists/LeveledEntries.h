@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -84,11 +85,16 @@ public:
     // ids behind the others): its size is what the ids take in all.
     std::string_view Text() const { return m_text; }
 
-    // Asks for the first entries and ids ahead of a walk through them.
+    // Asks for the entries and ids (of a short list; the first of a long one)
+    // ahead of a walk through them.
     void Prefetch() const
     {
-        __builtin_prefetch(m_slots.data());
-        __builtin_prefetch(m_text.data());
+        constexpr std::size_t kLine = 64, kMost = 8 * kLine;
+        const char* records = reinterpret_cast<const char*>(m_slots.data());
+        for (std::size_t at = 0; at < std::min(m_slots.size() * sizeof(Slot), kMost); at += kLine)
+            __builtin_prefetch(records + at);
+        for (std::size_t at = 0; at < std::min(m_text.size(), kMost); at += kLine)
+            __builtin_prefetch(m_text.data() + at);
     }
 
     void push_back(std::int32_t level, std::string_view id, std::int32_t added = 0);

@@ -1,6 +1,7 @@
 #include "lists/LeveledList.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -39,6 +40,28 @@ namespace {
 
 // Up to this many, a plain pass beats building anything to search.
 constexpr std::size_t kShortList = 32;
+
+std::uint64_t Word(const char* at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// Ids are compared for every entry of every merge, and most are short: those
+// of 8 to 16 bytes by two words that overlap, without a call. Ids of a game
+// mostly share their beginnings, so the end is looked at first.
+bool SameId(std::string_view a, std::string_view b)
+{
+    const std::size_t n = a.size();
+    if (n != b.size())
+        return false;
+    if (n < 8)
+        return std::memcmp(a.data(), b.data(), n) == 0;
+    if (Word(a.data() + n - 8) != Word(b.data() + n - 8))
+        return false;
+    return n <= 16 ? Word(a.data()) == Word(b.data()) : std::memcmp(a.data(), b.data(), n - 8) == 0;
+}
 
 } // namespace
 
@@ -100,7 +123,7 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
     for (std::size_t s = 0; s < source.m_entries.size(); ++s) {
         const std::int32_t level = source.m_entries.Level(s);
         const std::string_view id = source.m_entries.Id(s);
-        auto matches = [&](std::size_t i) { return levels[i] == level && m_entries.Id(i) == id; };
+        auto matches = [&](std::size_t i) { return levels[i] == level && SameId(m_entries.Id(i), id); };
         // The source is mostly ordered by level too: then the gap only moves on.
         if (level >= previous) {
             while (gap < n && (*ascending)[gap] <= level)

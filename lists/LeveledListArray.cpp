@@ -42,7 +42,7 @@ constexpr std::size_t kSlotsAhead = 4;
 // each is fetched some lists ahead, its name a few lists later.
 void HashAll(const std::vector<std::unique_ptr<CLeveledList>>& lists, std::vector<std::size_t>& hashes)
 {
-    constexpr std::size_t kListsAhead = 16, kNamesAhead = 8;
+    constexpr std::size_t kListsAhead = 32, kNamesAhead = 16;
     const std::size_t count = lists.size();
     hashes.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
