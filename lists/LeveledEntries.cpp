@@ -26,6 +26,20 @@ void LeveledEntries::reserve(std::size_t entries, std::size_t textBytes)
     m_text.reserve(m_text.size() + textBytes);
 }
 
+LeveledEntries::Filler::Filler(LeveledEntries& entries, std::size_t most, std::size_t textBytes) : m_entries(entries)
+{
+    CheckRoom(0, textBytes);
+    m_entries.clear();
+    m_entries.m_slots.resize(most);
+    m_entries.m_text.resize(textBytes);
+}
+
+LeveledEntries::Filler::~Filler()
+{
+    m_entries.m_slots.resize(m_count);
+    m_entries.m_text.resize(m_textUsed);
+}
+
 std::uint32_t LeveledEntries::Store(std::string_view id)
 {
     CheckRoom(m_text.size(), id.size());

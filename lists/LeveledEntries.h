@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -96,6 +97,36 @@ public:
         for (std::size_t at = 0; at < std::min(m_text.size(), kMost); at += kLine)
             __builtin_prefetch(m_text.data() + at);
     }
+
+    // Fills the entries, whatever they held, for a reader that knows how many
+    // can come at most and what their ids can take in all: the room for all
+    // of them is made at once and each is written into it without a check for
+    // room of its own. When it ends the entries hold what was added.
+    class Filler
+    {
+    public:
+        Filler(LeveledEntries& entries, std::size_t most, std::size_t textBytes);
+        ~Filler();
+        Filler(const Filler&) = delete;
+        Filler& operator=(const Filler&) = delete;
+
+        // False, and nothing added, where the entry would go past that room.
+        bool Add(std::int32_t level, const char* id, std::size_t size)
+        {
+            if (m_count == m_entries.m_slots.size() || size > m_entries.m_text.size() - m_textUsed)
+                return false;
+            std::memcpy(m_entries.m_text.data() + m_textUsed, id, size);
+            m_entries.m_slots[m_count++] = {static_cast<std::uint32_t>(m_textUsed), static_cast<std::uint32_t>(size),
+                                            level, 0};
+            m_textUsed += size;
+            return true;
+        }
+
+    private:
+        LeveledEntries& m_entries;
+        std::size_t m_count = 0;
+        std::size_t m_textUsed = 0;
+    };
 
     void push_back(std::int32_t level, std::string_view id, std::int32_t added = 0);
     // Before the entry at `at` (size(): at the end).
