@@ -23,7 +23,7 @@ public:
     CLeveledList* Find(std::string_view name, std::int32_t creature) const;
 
     // What every lookup of that name and kind starts from; computed once, it
-    // can be handed to the calls below.
+    // can be handed to the calls below. Never 0.
     static std::size_t Hash(std::string_view name, std::int32_t creature);
     // Asks for the memory that a search for this hash reads first, so that it
     // is there by the time the search comes.
@@ -41,14 +41,18 @@ public:
         const Slot& slot = m_slots[hash & (m_slots.size() - 1)];
         return slot.hash == hash ? slot.list : nullptr;
     }
-    // Find, and where it finds nothing, the list that `make` gives (which must
-    // have that name and kind, and leave the index alone) becomes the first:
-    // one search for both. `hash` is Hash(name, creature).
+    // Find the list of `key`'s name and kind, and where there is none, the
+    // list that `make` gives (which must have that name and kind, and leave
+    // the index alone) becomes the first: one search for both. `hash` is
+    // Hash of key's name and kind; the key itself is looked at only where a
+    // list of that hash is found.
     template <typename Make>
-    CLeveledList* FindOrAdd(std::size_t hash, std::string_view name, std::int32_t creature, Make&& make)
+    CLeveledList* FindOrAdd(std::size_t hash, const CLeveledList& key, Make&& make)
     {
         Reserve(m_count + 1);
-        Slot& slot = m_slots[Probe(hash, name, creature)];
+        Slot& slot = m_slots[Probe(hash, [&](const CLeveledList& list) {
+            return list.m_bCreature == key.m_bCreature && list.m_strName == key.m_strName;
+        })];
         if (slot.list)
             return slot.list;
         slot = {hash, make()};
@@ -63,7 +67,18 @@ private:
         CLeveledList* list = nullptr;  // null: free
     };
 
-    // The slot holding the list of that name and kind, or the free one where it would go.
+    // The slot holding the list of that hash that `same` takes, or the free
+    // one where it would go.
+    template <typename Same>
+    std::size_t Probe(std::size_t hash, Same&& same) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = m_slots[i];
+            if (!slot.list || (slot.hash == hash && same(*slot.list)))
+                return i;
+        }
+    }
     std::size_t Probe(std::size_t hash, std::string_view name, std::int32_t creature) const;
     void Rehash(std::size_t slots);
 

@@ -1,8 +1,9 @@
 #include "lists/LeveledListArray.h"
 
+#include <algorithm>
 #include <type_traits>
 
-CLeveledListArray::CLeveledListArray(const CLeveledListArray& other)
+CLeveledListArray::CLeveledListArray(const CLeveledListArray& other) : m_hashes(other.m_hashes)
 {
     // The index leads to the other's lists; this one builds its own when asked.
     m_lists.reserve(other.m_lists.size());
@@ -19,9 +20,35 @@ CLeveledListArray& CLeveledListArray::operator=(const CLeveledListArray& other)
 
 void CLeveledListArray::Add(std::unique_ptr<CLeveledList> list)
 {
-    if (m_indexed)
-        m_first.AddIfFirst(list.get(), quenbrook::FirstListIndex::Hash(list->m_strName, list->m_bCreature));
+    Append(std::move(list), 0);
+}
+
+void CLeveledListArray::AddJustMade(std::unique_ptr<CLeveledList> list)
+{
+    const std::size_t hash = quenbrook::FirstListIndex::Hash(list->m_strName, list->m_bCreature);
+    Append(std::move(list), hash);
+}
+
+void CLeveledListArray::Append(std::unique_ptr<CLeveledList> list, std::size_t hash)
+{
+    RoomFor(1);
+    if (m_indexed) {
+        if (!hash)
+            hash = quenbrook::FirstListIndex::Hash(list->m_strName, list->m_bCreature);
+        m_first.AddIfFirst(list.get(), hash);
+    }
     m_lists.push_back(std::move(list));
+    m_hashes.push_back(hash);
+}
+
+void CLeveledListArray::RoomFor(std::size_t more)
+{
+    // In steps, as push_back grows: a master takes a plugin's lists after another.
+    const std::size_t size = m_lists.size();
+    if (size + more > m_lists.capacity())
+        m_lists.reserve(std::max(size + more, 2 * size));
+    if (size + more > m_hashes.capacity())
+        m_hashes.reserve(std::max(size + more, 2 * size));
 }
 
 std::int32_t CLeveledListArray::GetCount() const
@@ -36,25 +63,25 @@ CLeveledList* CLeveledListArray::GetAt(std::int32_t index) const
 
 namespace {
 
-constexpr std::size_t kSlotsAhead = 4;
-
-// The index hash of every list, in order. The lists lie all over the heap:
-// each is fetched some lists ahead, its name a few lists later.
-void HashAll(const std::vector<std::unique_ptr<CLeveledList>>& lists, std::vector<std::size_t>& hashes)
-{
-    constexpr std::size_t kListsAhead = 32, kNamesAhead = 16;
-    const std::size_t count = lists.size();
-    hashes.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + kListsAhead < count)
-            __builtin_prefetch(lists[i + kListsAhead].get());
-        if (i + kNamesAhead < count)
-            __builtin_prefetch(lists[i + kNamesAhead]->m_strName.data());
-        hashes[i] = quenbrook::FirstListIndex::Hash(lists[i]->m_strName, lists[i]->m_bCreature);
-    }
-}
+constexpr std::size_t kSlotsAhead = 16;
 
 } // namespace
+
+void CLeveledListArray::HashAll() const
+{
+    // The lists lie all over the heap: each is fetched some lists ahead, its
+    // name a few lists later.
+    constexpr std::size_t kListsAhead = 32, kNamesAhead = 16;
+    const std::size_t count = m_lists.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kListsAhead < count && !m_hashes[i + kListsAhead])
+            __builtin_prefetch(m_lists[i + kListsAhead].get());
+        if (i + kNamesAhead < count && !m_hashes[i + kNamesAhead])
+            __builtin_prefetch(m_lists[i + kNamesAhead]->m_strName.data());
+        if (!m_hashes[i])
+            m_hashes[i] = quenbrook::FirstListIndex::Hash(m_lists[i]->m_strName, m_lists[i]->m_bCreature);
+    }
+}
 
 void CLeveledListArray::Index(std::size_t more) const
 {
@@ -62,12 +89,11 @@ void CLeveledListArray::Index(std::size_t more) const
     m_first.Reserve(m_lists.size() + more);
     if (m_indexed)
         return;
-    thread_local std::vector<std::size_t> hashes;
-    HashAll(m_lists, hashes);
+    HashAll();
     for (std::size_t i = 0; i < m_lists.size(); ++i) {
         if (i + kSlotsAhead < m_lists.size())
-            m_first.Prefetch(hashes[i + kSlotsAhead]);
-        m_first.AddIfFirst(m_lists[i].get(), hashes[i]);
+            m_first.Prefetch(m_hashes[i + kSlotsAhead]);
+        m_first.AddIfFirst(m_lists[i].get(), m_hashes[i]);
     }
     m_indexed = true;
 }
@@ -103,26 +129,35 @@ void CLeveledListArray::MergeLists(Source& source, int& merged, int& added)
     auto& lists = source.m_lists;
     const std::size_t count = lists.size();
 
+    // No push_back below can fail.
+    RoomFor(count);
+
     // Both arrays' lists lie all over the heap, the index is larger than the
     // cache, and a merge is short: everything a merge reads is fetched a few
     // lists ahead, each step once the step before it has arrived: the index
-    // slot, the list it likely leads to, and both lists' entries.
-    thread_local std::vector<std::size_t> hashes;
-    HashAll(lists, hashes);
-    constexpr std::size_t kMatchesAhead = 2, kEntriesAhead = 1;
+    // slot, the list it likely leads to, and where there is one, the
+    // entries of both. A list that is new is not looked at at all.
+    source.HashAll();
+    const auto& hashes = source.m_hashes;
+    constexpr std::size_t kMatchesAhead = 8, kEntriesAhead = 4;
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kSlotsAhead < count)
             m_first.Prefetch(hashes[i + kSlotsAhead]);
-        if (i + kMatchesAhead < count)
-            __builtin_prefetch(m_first.Likely(hashes[i + kMatchesAhead]));
+        if (i + kMatchesAhead < count) {
+            if (const CLeveledList* likely = m_first.Likely(hashes[i + kMatchesAhead])) {
+                __builtin_prefetch(likely);
+                __builtin_prefetch(lists[i + kMatchesAhead].get());
+            }
+        }
         if (i + kEntriesAhead < count) {
-            lists[i + kEntriesAhead]->m_entries.Prefetch();
-            if (const CLeveledList* likely = m_first.Likely(hashes[i + kEntriesAhead]))
+            if (const CLeveledList* likely = m_first.Likely(hashes[i + kEntriesAhead])) {
                 likely->m_entries.Prefetch();
+                lists[i + kEntriesAhead]->m_entries.Prefetch();
+            }
         }
         auto& list = lists[i];
         // A list appended for an earlier source list is found too.
-        CLeveledList* match = m_first.FindOrAdd(hashes[i], list->m_strName, list->m_bCreature, [&] {
+        CLeveledList* match = m_first.FindOrAdd(hashes[i], *list, [&] {
             if constexpr (std::is_const_v<Source>) {
                 auto copy = std::make_unique<CLeveledList>();
                 copy->CopyFrom(*list);
@@ -131,6 +166,7 @@ void CLeveledListArray::MergeLists(Source& source, int& merged, int& added)
                 // What CopyFrom into a new list would make, without the copy.
                 m_lists.push_back(std::move(list));
             }
+            m_hashes.push_back(hashes[i]);
             return m_lists.back().get();
         });
         if (match) {
@@ -153,7 +189,15 @@ void CLeveledListArray::MergeFrom(CLeveledListArray&& source, int& merged, int& 
         MergeLists(source, merged, added);
     } catch (...) {
         // The lists not moved yet stay the source's, and nothing else.
-        std::erase(source.m_lists, nullptr);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < source.m_lists.size(); ++i) {
+            if (!source.m_lists[i])
+                continue;
+            source.m_lists[kept] = std::move(source.m_lists[i]);
+            source.m_hashes[kept++] = source.m_hashes[i];
+        }
+        source.m_lists.resize(kept);
+        source.m_hashes.resize(kept);
         source.m_first = quenbrook::FirstListIndex();
         source.m_indexed = false;
         throw;

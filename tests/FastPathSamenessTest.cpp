@@ -247,9 +247,16 @@ public:
 
     CLeveledListArray RandomArray(int lists, int maxEntries, int names = 40)
     {
+        // The lists a reader makes are hashed as they come, others on the
+        // first lookup: both side by side.
         CLeveledListArray a;
-        for (int i = 0; i < lists; ++i)
-            AddList(a, RandomList(maxEntries, names));
+        for (int i = 0; i < lists; ++i) {
+            auto list = std::make_unique<CLeveledList>(RandomList(maxEntries, names));
+            if (Pick(2))
+                a.AddJustMade(std::move(list));
+            else
+                a.Add(std::move(list));
+        }
         return a;
     }
 
@@ -494,6 +501,20 @@ TEST(FastPathSamenessTest, ListRecordsParseAsTheFieldByFieldReadParsesThem)
     }
 }
 
+// A copy finds its lists by what the array keeps beside them: it must find
+// the first list of each name and kind, as a walk from the start does.
+void ExpectACopyFindsTheFirstOfEach(const CLeveledListArray& lists, int round)
+{
+    CLeveledListArray copy = lists;
+    for (int i = 0; i < copy.GetCount(); ++i) {
+        const CLeveledList& l = *copy.GetAt(i);
+        int first = 0;
+        while (copy.GetAt(first)->m_strName != l.m_strName || copy.GetAt(first)->m_bCreature != l.m_bCreature)
+            ++first;
+        ASSERT_EQ(copy.FindList(l.m_strName, l.m_bCreature), copy.GetAt(first)) << "round " << round << ", list " << i;
+    }
+}
+
 TEST(FastPathSamenessTest, MergesMatchTheLinearRules)
 {
     Generator gen(99);
@@ -532,6 +553,8 @@ TEST(FastPathSamenessTest, MergesMatchTheLinearRules)
             ASSERT_EQ(Dump(movingMaster), Dump(plainMaster)) << "round " << round;
             ASSERT_EQ(usedUp.GetCount(), 0) << "round " << round;
         }
+        ExpectACopyFindsTheFirstOfEach(fastMaster, round);
+        ExpectACopyFindsTheFirstOfEach(movingMaster, round);
     }
 }
 
