@@ -1,5 +1,6 @@
 #include "lists/LeveledEntries.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -38,6 +39,15 @@ LeveledEntries::Filler::~Filler()
 {
     m_entries.m_slots.resize(m_count);
     m_entries.m_text.resize(m_textUsed);
+}
+
+void LeveledEntries::Grow(std::size_t entries, std::size_t textBytes)
+{
+    CheckRoom(m_text.size(), textBytes);
+    const std::size_t size = m_slots.size();
+    if (size + entries > m_slots.capacity())
+        m_slots.reserve(std::max(size + entries, size + size / 2));
+    m_text.reserve(m_text.size() + textBytes);  // grows in steps of its own
 }
 
 std::uint32_t LeveledEntries::Store(std::string_view id)

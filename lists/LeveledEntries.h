@@ -145,6 +145,10 @@ private:
         std::int32_t added;
     };
 
+    // Room for that many more entries, in steps: a master's list is merged
+    // into again and again, and each move of its entries is an allocation and
+    // a free, the free often on another thread's heap.
+    void Grow(std::size_t entries, std::size_t textBytes);
     // Appends the id's bytes and gives their offset.
     std::uint32_t Store(std::string_view id);
     // Made before an id is stored, so that a failure leaves the text as it was.

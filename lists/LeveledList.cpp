@@ -169,7 +169,7 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
     std::size_t text = 0;
     for (const Placed& p : placed)
         text += source.m_entries.Id(p.entry).size();
-    m_entries.reserve(placed.size(), text);
+    m_entries.Grow(placed.size(), text);
     slots.resize(n + placed.size());
     std::size_t out = slots.size();
     std::size_t old = n;
