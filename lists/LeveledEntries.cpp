@@ -31,8 +31,13 @@ LeveledEntries::Filler::Filler(LeveledEntries& entries, std::size_t most, std::s
 {
     CheckRoom(0, textBytes);
     m_entries.clear();
-    m_entries.m_slots.resize(most);
-    m_entries.m_text.resize(textBytes);
+    try {
+        m_entries.m_slots.resize(most);
+        m_entries.m_text.resize(textBytes);
+    } catch (...) {
+        m_entries.clear();  // no entries left without their ids
+        throw;
+    }
 }
 
 LeveledEntries::Filler::~Filler()
