@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -506,12 +507,13 @@ TEST(FastPathSamenessTest, ListRecordsParseAsTheFieldByFieldReadParsesThem)
 void ExpectACopyFindsTheFirstOfEach(const CLeveledListArray& lists, int round)
 {
     CLeveledListArray copy = lists;
+    std::map<std::pair<std::string, int>, int> first;
+    for (int i = 0; i < copy.GetCount(); ++i)
+        first.emplace(std::pair(copy.GetAt(i)->m_strName, copy.GetAt(i)->m_bCreature), i);
     for (int i = 0; i < copy.GetCount(); ++i) {
         const CLeveledList& l = *copy.GetAt(i);
-        int first = 0;
-        while (copy.GetAt(first)->m_strName != l.m_strName || copy.GetAt(first)->m_bCreature != l.m_bCreature)
-            ++first;
-        ASSERT_EQ(copy.FindList(l.m_strName, l.m_bCreature), copy.GetAt(first)) << "round " << round << ", list " << i;
+        ASSERT_EQ(copy.FindList(l.m_strName, l.m_bCreature), copy.GetAt(first.at({l.m_strName, l.m_bCreature})))
+            << "round " << round << ", list " << i;
     }
 }
 
