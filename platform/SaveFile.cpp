@@ -9,9 +9,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <exception>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <stop_token>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -24,6 +28,46 @@ struct SaveFile::Old
 {
     struct stat st {};
 };
+
+// Asks the disk to start on the bytes written so far, from a thread of its
+// own, so that the writing thread goes on meanwhile and the flush at the end
+// waits for less. Only a hint: that flush is what counts.
+struct SaveFile::WriteBehind
+{
+    explicit WriteBehind(int fd) : thread([this, fd](std::stop_token stop) { Run(fd, stop); }) {}
+
+    void More()
+    {
+        {
+            std::lock_guard lock(mutex);
+            ++asked;
+        }
+        more.notify_one();
+    }
+
+    void Run(int fd, std::stop_token stop)
+    {
+        std::unique_lock lock(mutex);
+        for (std::size_t done = 0;;) {
+            if (!more.wait(lock, stop, [&] { return asked != done; }))
+                return;
+            done = asked;
+            lock.unlock();
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable_any more;
+    std::size_t asked = 0;
+    std::jthread thread;  // last, so that it is stopped and joined first
+};
+
+void SaveFile::StopWriteBehind()
+{
+    m_writeBehind.reset();
+}
 
 namespace {
 
@@ -123,10 +167,14 @@ void SaveFile::CreateNewFile(std::span<const std::uint8_t> firstBytes)
     mode_t mode = m_replacing ? (m_old->st.st_mode & 07777) : (0666 & ~CurrentUmask());
     if (::fchmod(fd, mode) != 0)
         Fail(errno);
+    // Its size stays that of the bytes written: room taken is no content.
+    if (m_expected > 0)
+        ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(m_expected));
 }
 
 SaveFile::~SaveFile()
 {
+    StopWriteBehind();
     if (!m_temp.empty()) {
         m_file.Reset();
         ::unlink(m_temp.c_str());
@@ -140,6 +188,7 @@ void SaveFile::Fail(int error)
 
 void SaveFile::Fail(const FileError& error)
 {
+    StopWriteBehind();
     m_file.Reset();
     if (!m_temp.empty())
         ::unlink(m_temp.c_str());
@@ -149,27 +198,26 @@ void SaveFile::Fail(const FileError& error)
     throw error;
 }
 
-void SaveFile::Flush()
+void SaveFile::WriteOut(std::uint64_t at, std::span<const std::uint8_t> bytes)
 {
-    if (m_pending.empty())
-        return;
-    m_end = std::max<std::uint64_t>(m_end, m_pendingAt + m_pending.size());
+    // A file written in one piece is left to its flush.
+    const bool morePieces = m_end > 0;
+    m_end = std::max<std::uint64_t>(m_end, at + bytes.size());
     if (m_inPlace) {
         try {
-            m_inPlace->WriteAt(m_pendingAt, m_pending);
+            m_inPlace->WriteAt(at, bytes);
         } catch (const FileError& e) {
             Fail(e);
         }
-        m_pending.clear();
         return;
     }
     if (!m_file)
-        CreateNewFile(m_pendingAt == 0 ? std::span<const std::uint8_t>(m_pending) : std::span<const std::uint8_t>());
-    const std::uint8_t* bytes = m_pending.data();
-    std::size_t size = m_pending.size();
-    std::uint64_t position = m_pendingAt;
+        CreateNewFile(at == 0 ? bytes : std::span<const std::uint8_t>());
+    const std::uint8_t* data = bytes.data();
+    std::size_t size = bytes.size();
+    std::uint64_t position = at;
     while (size > 0) {
-        ssize_t put = ::pwrite(Fd(m_file), bytes, size, static_cast<off_t>(position));
+        ssize_t put = ::pwrite(Fd(m_file), data, size, static_cast<off_t>(position));
         if (put < 0) {
             if (errno == EINTR)
                 continue;
@@ -178,17 +226,21 @@ void SaveFile::Flush()
         // A write that takes nothing means the medium is full.
         if (put == 0)
             Fail(ENOSPC);
-        bytes += put;
+        data += put;
         size -= static_cast<std::size_t>(put);
         position += static_cast<std::uint64_t>(put);
     }
-#ifdef SYNC_FILE_RANGE_WRITE
-    // The disk starts on these bytes while the rest is made, so that the flush
-    // at the end waits for less. Only a hint: that flush is what counts.
-    ::sync_file_range(Fd(m_file), static_cast<off_t>(m_pendingAt), static_cast<off_t>(m_pending.size()),
-                      SYNC_FILE_RANGE_WRITE);
-#endif
-    m_pending.clear();
+    if (!morePieces)
+        return;
+    if (!m_writeBehind) {
+        try {
+            m_writeBehind = std::make_unique<WriteBehind>(Fd(m_file));
+        } catch (const std::system_error&) {
+            // Without its thread, the disk starts when the file is flushed.
+            return;
+        }
+    }
+    m_writeBehind->More();
 }
 
 void SaveFile::Commit(const WhileFlushing& whileFlushing)
@@ -229,6 +281,7 @@ void SaveFile::CommitByRename(const WhileFlushing& whileFlushing)
 {
     if (!m_file)
         CreateNewFile({});
+    StopWriteBehind();
     int flushError = 0;
     const auto flush = [&] { flushError = ::fsync(Fd(m_file)) == 0 ? 0 : errno; };
     if (!whileFlushing) {

@@ -46,6 +46,11 @@ public:
 
     void Seek(std::uint64_t position);
     void Write(const void* data, std::size_t size);
+    // The bytes to come take about `size` in all: before the first, room on
+    // disk is taken for them at once where the system can (a new file on this
+    // system), so that the writes need not find it piece by piece. A hint:
+    // what cannot be taken is left to the writes.
+    void Expect(std::uint64_t size) { m_expected = size; }
     // What may look at the new bytes before they are in place: `file`, opened
     // on them, is the new file beside the old one (named `path`), or the old
     // one rewritten in place.
@@ -61,6 +66,8 @@ public:
 
 private:
     void Flush();
+    // Hands the bytes to the system.
+    void WriteOut(std::uint64_t at, std::span<const std::uint8_t> bytes);
     void CreateNewFile(std::span<const std::uint8_t> firstBytes);
     void StartInPlace(bool created);
     void CommitInPlace();
@@ -71,6 +78,9 @@ private:
     void CheckUnchanged();
 
     struct Old;  // the file replaced, when there is one
+    struct WriteBehind;
+    // Stopped before the file is flushed, closed or removed.
+    void StopWriteBehind();
 
     FileLock& m_lock;
     std::string m_fullPath;  // for messages
@@ -82,10 +92,12 @@ private:
     FileHandle m_file;
     std::uint64_t m_position = 0;
     std::uint64_t m_end = 0;  // the end of the bytes written
+    std::uint64_t m_expected = 0;
     // Written bytes not yet handed to the system, and where they go.
     static constexpr std::size_t kGather = 1 << 20;
     std::vector<std::uint8_t> m_pending;
     std::uint64_t m_pendingAt = 0;
+    std::unique_ptr<WriteBehind> m_writeBehind;
 };
 
 } // namespace quenbrook

@@ -21,6 +21,15 @@ struct SaveFile::Old
     BY_HANDLE_FILE_INFORMATION info{};
 };
 
+// This system starts on the bytes written of its own accord.
+struct SaveFile::WriteBehind
+{
+};
+
+void SaveFile::StopWriteBehind()
+{
+}
+
 namespace {
 
 // How often a new name is drawn when one is taken.
@@ -206,25 +215,21 @@ void SaveFile::Fail(const FileError& error)
     throw error;
 }
 
-void SaveFile::Flush()
+void SaveFile::WriteOut(std::uint64_t at, std::span<const std::uint8_t> bytes)
 {
-    if (m_pending.empty())
-        return;
-    m_end = std::max<std::uint64_t>(m_end, m_pendingAt + m_pending.size());
+    m_end = std::max<std::uint64_t>(m_end, at + bytes.size());
     if (m_inPlace) {
         try {
-            m_inPlace->WriteAt(m_pendingAt, m_pending);
+            m_inPlace->WriteAt(at, bytes);
         } catch (const FileError& e) {
             Fail(e);
         }
-        m_pending.clear();
         return;
     }
     if (!m_file)
-        CreateNewFile(m_pendingAt == 0 ? std::span<const std::uint8_t>(m_pending) : std::span<const std::uint8_t>());
-    if (DWORD error = WriteAllAt(m_file, m_pending.data(), m_pending.size(), m_pendingAt))
+        CreateNewFile(at == 0 ? bytes : std::span<const std::uint8_t>());
+    if (DWORD error = WriteAllAt(m_file, bytes.data(), bytes.size(), at))
         Fail(static_cast<int>(error));
-    m_pending.clear();
 }
 
 void SaveFile::Commit(const WhileFlushing& whileFlushing)

@@ -35,10 +35,22 @@ void SaveFile::Write(const void* data, std::size_t size)
     if (m_pending.empty())
         m_pendingAt = m_position;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    m_pending.insert(m_pending.end(), bytes, bytes + size);
+    // A piece large enough on its own goes out as it is, not through a copy.
+    if (m_pending.empty() && size >= kGather)
+        WriteOut(m_position, {bytes, size});
+    else
+        m_pending.insert(m_pending.end(), bytes, bytes + size);
     m_position += size;
     if (m_pending.size() >= kGather)
         Flush();
+}
+
+void SaveFile::Flush()
+{
+    if (m_pending.empty())
+        return;
+    WriteOut(m_pendingAt, m_pending);
+    m_pending.clear();
 }
 
 } // namespace quenbrook

@@ -4,6 +4,7 @@
 #include "platform/FileOps.h"
 #include "platform/InputFile.h"
 #include "plugin/ReadBack.h"
+#include "plugin/RecordBlocks.h"
 #include "plugin/Reader.h"
 #include "plugin/Writer.h"
 
@@ -62,21 +63,27 @@ CLeveledListArray MasterSession::Write(const CLeveledListArray& lists, const Aft
 CLeveledListArray MasterSession::Write(CLeveledListArray&& lists, const AfterWrite& afterWrite)
 {
     std::optional<WrittenFileLists> written;
-    WriteThenRead(lists, afterWrite, [&](InputFile file) { written.emplace(lists, std::move(file)); });
+    RecordPlaces places;
+    // What the write learnt of each record spares the read-back finding it again.
+    WriteThenRead(lists, afterWrite, [&](InputFile file) { written.emplace(lists, std::move(file), places); },
+                  &places);
     return std::move(*written).Take(std::move(lists));
 }
 
 void MasterSession::WriteThenRead(const CLeveledListArray& lists, const AfterWrite& afterWrite,
-                                  const std::function<void(InputFile)>& readBack)
+                                  const std::function<void(InputFile)>& readBack, RecordPlaces* places)
 {
     Holding held = Hold();
     // The file written is read back while the disk takes its bytes: the read
     // goes to the file, and counts only once the file is in place.
-    WritePluginFile(*m_lock, lists, [&](const FileHandle& file, const std::string& path) {
-        if (afterWrite)
-            afterWrite(path);
-        readBack(InputFile(file, m_lock->path()));
-    });
+    WritePluginFile(
+        *m_lock, lists,
+        [&](const FileHandle& file, const std::string& path) {
+            if (afterWrite)
+                afterWrite(path);
+            readBack(InputFile(file, m_lock->path()));
+        },
+        places);
     // Only now do the caller's lists match the file again: after a failed
     // read-back the next write is refused rather than made from stale lists.
     m_asRead = m_lock->identity();

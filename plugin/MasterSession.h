@@ -11,6 +11,7 @@
 namespace quenbrook {
 
 class InputFile;
+struct RecordPlaces;
 
 // The master leveled-list file through one command's, or one window's, work on
 // it: read, replaced by the merged lists, read back, and no update that another
@@ -77,8 +78,9 @@ public:
     void Touch();
 
 private:
+    // `places`, when given, gets where the write put each record, before the read-back.
     void WriteThenRead(const CLeveledListArray& lists, const AfterWrite& afterWrite,
-                       const std::function<void(InputFile)>& readBack);
+                       const std::function<void(InputFile)>& readBack, RecordPlaces* places = nullptr);
 
     std::string m_path;
     std::optional<FileLock> m_lock;

@@ -5,7 +5,9 @@
 #include "platform/Processors.h"
 #include "plugin/ChunkedReader.h"
 #include "plugin/Format.h"
+#include "plugin/ListPrefetch.h"
 #include "plugin/ListRecord.h"
+#include "plugin/RecordBlocks.h"
 #include "plugin/WorkerThreads.h"
 #include "plugin/Writer.h"
 
@@ -22,19 +24,11 @@ namespace {
 
 // Whether reading a list from `data`, a record's data of the list's kind,
 // gives `list`, marks aside: the data is byte for byte what writing the list
-// makes, and the list holds nothing that reading its record changes (a NUL
-// within a text, marks other than 0 and 1, "each item" on a creature list).
-bool Canonical(const CLeveledList& list)
+// makes, `size` bytes with its header, and reading it changes nothing.
+bool ReadsAs(std::span<const std::uint8_t> data, const CLeveledList& list, std::uint64_t size, bool readGivesBack,
+             std::vector<std::uint8_t>& record)
 {
-    const std::string_view text = list.m_entries.Text();
-    return (list.m_bAllLevels == 0 || list.m_bAllLevels == 1) &&
-           (list.m_bEachItem == 0 || (list.m_bEachItem == 1 && !list.m_bCreature)) &&
-           list.m_strName.find('\0') == std::string::npos && std::memchr(text.data(), 0, text.size()) == nullptr;
-}
-
-bool ReadsAs(std::span<const std::uint8_t> data, const CLeveledList& list, std::vector<std::uint8_t>& record)
-{
-    if (!Canonical(list) || data.size() + Format::kRecordHeaderSize != ListRecordSize(list))
+    if (!readGivesBack || data.size() + Format::kRecordHeaderSize != size)
         return false;
     record.clear();
     AppendListRecord(list, record);
@@ -61,32 +55,17 @@ void InParts(std::size_t count, const std::function<void(std::size_t begin, std:
 }
 
 // Whether the file is byte for byte the header and the records that writing
-// `written` makes, every list such that reading its record gives it back:
-// then reading the file gives each list of `written` at its place, and
-// nothing else. Any doubt, an error reading included, is a no: the file is
-// then read record by record.
-bool HoldsExactly(const CLeveledListArray& written, const InputFile& file)
+// `written` made, placed as `places` says, every list such that reading its
+// record gives it back: then reading the file gives each list of `written` at
+// its place, and nothing else. Any doubt, an error reading included, is a no:
+// the file is then read record by record.
+bool HoldsExactly(const CLeveledListArray& written, const RecordPlaces& places, const InputFile& file)
 {
     const auto count = static_cast<std::size_t>(written.GetCount());
-    const std::size_t parts = (count + kPart - 1) / kPart;
     const std::vector<std::uint8_t> header = HeaderRecord(static_cast<std::uint32_t>(count));
-    std::vector<std::uint64_t> partSize(parts, 0);
-    std::atomic<bool> same{true};
-    InParts(count, [&](std::size_t begin, std::size_t end) {
-        std::uint64_t size = 0;
-        for (std::size_t i = begin; i < end && same; ++i) {
-            const CLeveledList& list = *written.GetAt(static_cast<std::int32_t>(i));
-            if (!Canonical(list))
-                same = false;
-            size += ListRecordSize(list);
-        }
-        partSize[begin / kPart] = size;
-    });
-    std::vector<std::uint64_t> partStart(parts, header.size());
-    for (std::size_t p = 1; p < parts; ++p)
-        partStart[p] = partStart[p - 1] + partSize[p - 1];
-    const std::uint64_t total = parts ? partStart.back() + partSize.back() : header.size();
-    if (!same || total != file.size())
+    if (places.readBack.size() != count ||
+        std::find(places.readBack.begin(), places.readBack.end(), 0) != places.readBack.end() ||
+        header.size() + places.starts.back() != file.size())
         return false;
     try {
         std::vector<std::uint8_t> onDisk(header.size());
@@ -96,21 +75,29 @@ bool HoldsExactly(const CLeveledListArray& written, const InputFile& file)
     } catch (const FileError&) {
         return false;
     }
+    std::atomic<bool> same{true};
     InParts(count, [&](std::size_t begin, std::size_t end) {
         std::vector<std::uint8_t> records;
         std::vector<std::uint8_t> onDisk;
-        std::uint64_t at = partStart[begin / kPart];
         try {
             for (std::size_t i = begin; i < end && same;) {
                 // A piece at a time, so that both copies stay in the cache.
-                records.clear();
-                for (; i < end && records.size() < kPiece; ++i)
-                    AppendListRecord(*written.GetAt(static_cast<std::int32_t>(i)), records);
-                onDisk.resize(records.size());
-                file.ReadAt(at, onDisk, at + onDisk.size() == file.size());
+                const std::size_t first = i;
+                while (i < end && places.starts[i + 1] - places.starts[first] < kPiece)
+                    ++i;
+                i = std::max(i, first + 1);
+                const std::uint64_t at = header.size() + places.starts[first];
+                const auto size = static_cast<std::size_t>(places.starts[i] - places.starts[first]);
+                records.resize(size);
+                std::uint8_t* into = records.data();
+                for (std::size_t l = first; l < i; ++l) {
+                    PrefetchAhead(written, l, end, ListParts::LevelsAndIds);
+                    into = PutListRecord(*written.GetAt(static_cast<std::int32_t>(l)), into);
+                }
+                onDisk.resize(size);
+                file.ReadAt(at, onDisk, at + size == file.size());
                 if (onDisk != records)
                     same = false;
-                at += records.size();
             }
         } catch (const FileError&) {
             same = false;
@@ -119,11 +106,28 @@ bool HoldsExactly(const CLeveledListArray& written, const InputFile& file)
     return same;
 }
 
+// As writing the lists places them, with what reading each gives.
+RecordPlaces Placed(const CLeveledListArray& lists)
+{
+    RecordPlaces places = PlaceRecords(lists);
+    for (std::int32_t i = 0; i < lists.GetCount(); ++i) {
+        places.readBack.push_back(ReadGivesBack(*lists.GetAt(i)) ? 1 : 0);
+        places.marked.push_back(HasMarks(*lists.GetAt(i)) ? 1 : 0);
+    }
+    return places;
+}
+
 } // namespace
 
 WrittenFileLists::WrittenFileLists(const CLeveledListArray& written, InputFile file)
+    : WrittenFileLists(written, std::move(file), Placed(written))
 {
-    if (HoldsExactly(written, file)) {
+}
+
+WrittenFileLists::WrittenFileLists(const CLeveledListArray& written, InputFile file, const RecordPlaces& places)
+{
+    m_marked = places.marked;
+    if (HoldsExactly(written, places, file)) {
         m_read.resize(static_cast<std::size_t>(written.GetCount()));
         return;
     }
@@ -133,7 +137,8 @@ WrittenFileLists::WrittenFileLists(const CLeveledListArray& written, InputFile f
     reader.Read([&](std::span<const std::uint8_t> data, bool creature) {
         const std::size_t next = m_read.size();
         const CLeveledList* mine = next < count ? written.GetAt(static_cast<std::int32_t>(next)) : nullptr;
-        if (mine && mine->m_bCreature == (creature ? 1 : 0) && ReadsAs(data, *mine, record))
+        if (mine && mine->m_bCreature == (creature ? 1 : 0) &&
+            ReadsAs(data, *mine, places.starts[next + 1] - places.starts[next], places.readBack[next] != 0, record))
             m_read.emplace_back();
         else if (auto read = ParseListRecord(data, creature))
             m_read.push_back(std::move(read));
@@ -142,14 +147,20 @@ WrittenFileLists::WrittenFileLists(const CLeveledListArray& written, InputFile f
 
 CLeveledListArray WrittenFileLists::Take(CLeveledListArray written) &&
 {
-    std::vector<std::unique_ptr<CLeveledList>> mine = std::move(written).TakeLists();
-    // As a read makes them; a walk through every entry of a large master.
+    // As a read makes them: the lists that have marks only, which a large
+    // master of mostly new lists has few of.
     InParts(m_read.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
-            if (!m_read[i])
-                for (auto entry : mine[i]->m_entries)
+            if (!m_read[i] && m_marked[i])
+                for (auto entry : written.GetAt(static_cast<std::int32_t>(i))->m_entries)
                     entry.m_bAdded = 0;
     });
+    // Every list the file holds is `written`'s own, at its place: the array
+    // goes back whole, its index with it.
+    if (m_read.size() == static_cast<std::size_t>(written.GetCount()) &&
+        std::none_of(m_read.begin(), m_read.end(), [](const auto& read) { return read != nullptr; }))
+        return written;
+    std::vector<std::unique_ptr<CLeveledList>> mine = std::move(written).TakeLists();
     CLeveledListArray lists;
     for (std::size_t i = 0; i < m_read.size(); ++i)
         lists.Add(std::move(m_read[i] ? m_read[i] : mine[i]));

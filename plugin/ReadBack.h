@@ -2,12 +2,14 @@
 
 #include "lists/LeveledListArray.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace quenbrook {
 
 class InputFile;
+struct RecordPlaces;
 
 // The lists of a file just written from `written`, read from the file as
 // ReadPlugin reads it. Where the file holds, at the same place, the record
@@ -24,12 +26,17 @@ class WrittenFileLists
 {
 public:
     WrittenFileLists(const CLeveledListArray& written, InputFile file);
+    // The same, with the places where the write put the records and what it
+    // found reading them would give.
+    WrittenFileLists(const CLeveledListArray& written, InputFile file, const RecordPlaces& places);
     // `written` must be the array read against, unchanged since.
     CLeveledListArray Take(CLeveledListArray written) &&;
 
 private:
     // The file's lists in order; null where it is `written`'s own of that place.
     std::vector<std::unique_ptr<CLeveledList>> m_read;
+    // Whether each list of `written` has marks.
+    std::vector<std::uint8_t> m_marked;
 };
 
 } // namespace quenbrook

@@ -1,8 +1,11 @@
 #include "plugin/RecordBlocks.h"
 
+#include "platform/Processors.h"
+#include "plugin/ListPrefetch.h"
 #include "plugin/WorkerThreads.h"
 #include "plugin/Writer.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -13,8 +16,8 @@ namespace quenbrook {
 
 namespace {
 
-// Building outruns writing with a few.
-constexpr unsigned kMostBuilders = 4;
+// Building outruns writing with two.
+constexpr unsigned kMostBuilders = 2;
 
 // Block b is built into slot b % size: it is handed out only once block
 // b - size has been taken, so the blocks in flight never share a slot.
@@ -81,31 +84,65 @@ struct StopOnExit
 
 } // namespace
 
+bool HasMarks(const CLeveledList& list)
+{
+    // Without a branch per entry: the builders ask it of every list, just
+    // written and still in the cache.
+    bool marked = false;
+    for (const auto entry : list.m_entries)
+        marked |= entry.m_bAdded != 0;
+    return marked;
+}
+
+RecordPlaces PlaceRecords(const CLeveledListArray& lists)
+{
+    RecordPlaces places;
+    places.starts.reserve(static_cast<std::size_t>(lists.GetCount()) + 1);
+    for (std::int32_t i = 0; i < lists.GetCount(); ++i)
+        places.starts.push_back(places.starts.back() + ListRecordSize(*lists.GetAt(i)));
+    return places;
+}
+
 void BuildRecordBlocks(const CLeveledListArray& lists, const RecordBlocking& how,
                        const std::function<void(std::span<const std::uint8_t> block)>& take)
 {
+    RecordPlaces places = PlaceRecords(lists);
+    BuildRecordBlocks(lists, places, how, take);
+}
+
+void BuildRecordBlocks(const CLeveledListArray& lists, RecordPlaces& places, const RecordBlocking& how,
+                       const std::function<void(std::span<const std::uint8_t> block)>& take)
+{
+    const std::vector<std::uint64_t>& at = places.starts;
+    const auto listCount = static_cast<std::int32_t>(at.size() - 1);
+    places.readBack.assign(at.size() - 1, 0);
+    places.marked.assign(at.size() - 1, 0);
     // Where the blocks begin, each after the last list that fills the one before.
     std::vector<std::int32_t> starts{0};
-    std::uint64_t total = 0;
-    std::uint64_t inBlock = 0;
-    for (std::int32_t i = 0; i < lists.GetCount(); ++i) {
-        const std::uint64_t size = ListRecordSize(*lists.GetAt(i));
-        total += size;
-        inBlock += size;
-        if (inBlock >= how.blockBytes && i + 1 < lists.GetCount()) {
+    for (std::int32_t i = 0; i + 1 < listCount; ++i)
+        if (at[static_cast<std::size_t>(i) + 1] - at[static_cast<std::size_t>(starts.back())] >= how.blockBytes)
             starts.push_back(i + 1);
-            inBlock = 0;
-        }
-    }
-    starts.push_back(lists.GetCount());
+    starts.push_back(listCount);
     const std::size_t blocks = starts.size() - 1;
+    const std::uint64_t total = at.back();
     auto build = [&](std::size_t b, std::vector<std::uint8_t>& bytes) {
-        bytes.clear();
-        for (std::int32_t i = starts[b]; i < starts[b + 1]; ++i)
-            AppendListRecord(*lists.GetAt(i), bytes);
+        const auto first = static_cast<std::size_t>(starts[b]);
+        const auto end = static_cast<std::size_t>(starts[b + 1]);
+        bytes.resize(static_cast<std::size_t>(at[end] - at[first]));
+        std::uint8_t* into = bytes.data();
+        for (std::size_t i = first; i < end; ++i) {
+            PrefetchAhead(lists, i, end, ListParts::LevelsAndIds);
+            const CLeveledList& list = *lists.GetAt(static_cast<std::int32_t>(i));
+            // Known here, while the list is in the cache, for the read-back to come.
+            places.readBack[i] = ReadGivesBack(list) ? 1 : 0;
+            into = PutListRecord(list, into);
+            places.marked[i] = HasMarks(list) ? 1 : 0;
+        }
     };
 
-    const unsigned count = how.threads ? *how.threads : WorkerCount(total, kMostBuilders);
+    // The calling thread, writing, keeps a processor busy of its own.
+    const unsigned count =
+        how.threads ? *how.threads : std::min(WorkerCount(total, kMostBuilders), UsableProcessors() - 1);
     if (count == 0 || blocks < 2) {
         std::vector<std::uint8_t> bytes;
         for (std::size_t b = 0; b < blocks; ++b) {

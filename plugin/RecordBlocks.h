@@ -6,24 +6,50 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace quenbrook {
 
 struct RecordBlocking
 {
     // Worker threads, a few at most; by default as many as the bytes make
-    // worthwhile (see WorkerCount); with 0 the calling thread builds each
-    // block at its turn.
+    // worthwhile (see WorkerCount), one processor left to the calling thread;
+    // with 0 the calling thread builds each block at its turn.
     std::optional<unsigned> threads;
     // A block ends with the first record that brings it to this many bytes.
     std::uint64_t blockBytes = std::uint64_t{1} << 20;
 };
+
+// Where the records of an array's lists lie one after another, and what
+// reading them back gives; found once, before they are built.
+struct RecordPlaces
+{
+    // Where each list's record begins, counted from the first record's start,
+    // and last where they end: one more than there are lists.
+    std::vector<std::uint64_t> starts{0};
+    // For each list, set as its record is built: whether reading the record
+    // gives the list back, marks aside (see ReadGivesBack).
+    std::vector<std::uint8_t> readBack;
+    // For each list, set alike: whether any of its entries carries a mark.
+    std::vector<std::uint8_t> marked;
+};
+
+// Whether any entry of the list carries a mark.
+bool HasMarks(const CLeveledList& list);
+
+// The places of the lists' records; what reading them gives is not yet known.
+RecordPlaces PlaceRecords(const CLeveledListArray& lists);
 
 // The records of every list, in array order, in blocks of whole records,
 // which `take` gets one after another on the calling thread, while worker
 // threads build the blocks ahead. When `take` raises, the workers are stopped
 // and the error goes on.
 void BuildRecordBlocks(const CLeveledListArray& lists, const RecordBlocking& how,
+                       const std::function<void(std::span<const std::uint8_t> block)>& take);
+// The same for records placed beforehand (by PlaceRecords, or a check that
+// places them alike, of these very lists), for which it notes what reading
+// each gives and which have marks.
+void BuildRecordBlocks(const CLeveledListArray& lists, RecordPlaces& places, const RecordBlocking& how,
                        const std::function<void(std::span<const std::uint8_t> block)>& take);
 
 } // namespace quenbrook

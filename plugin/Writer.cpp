@@ -5,6 +5,7 @@
 #include "platform/Processors.h"
 #include "platform/SaveFile.h"
 #include "plugin/Format.h"
+#include "plugin/ListPrefetch.h"
 #include "plugin/LittleEndian.h"
 #include "plugin/RecordBlocks.h"
 #include "plugin/WorkerThreads.h"
@@ -44,8 +45,23 @@ public:
     }
     void Text(std::string_view text)  // with its NUL
     {
-        Bytes(text.data(), text.size());
+        Short(text.data(), text.size());
         U8(0);
+    }
+    // Ids are short and there are millions: one of 8 to 32 bytes goes in two
+    // moves of a fixed size, overlapping where it is shorter, with no call.
+    void Short(const char* data, std::size_t size)
+    {
+        if (size >= 8 && size <= 16) {
+            std::memcpy(m_at, data, 8);
+            std::memcpy(m_at + size - 8, data + size - 8, 8);
+        } else if (size > 16 && size <= 32) {
+            std::memcpy(m_at, data, 16);
+            std::memcpy(m_at + size - 16, data + size - 16, 16);
+        } else {
+            std::memcpy(m_at, data, size);
+        }
+        m_at += size;
     }
     void Subrecord(Format::Tag tag, std::size_t size)
     {
@@ -93,17 +109,30 @@ bool InRange(std::int64_t value, std::int64_t most)
     return value >= 0 && value <= most;
 }
 
+bool LevelsFit(const LeveledEntries& entries)
+{
+    // Without a branch per entry: every list of every write is walked.
+    bool fit = true;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        fit &= InRange(entries.Level(i), Format::kMaxLevel);
+    return fit;
+}
+
+// The list of a record of `size` bytes.
+bool Storable(const CLeveledList& list, std::uint64_t size)
+{
+    return InRange(list.m_nChanceNone, Format::kMaxChanceNone) && size <= Format::kMaxRecordSize &&
+           LevelsFit(list.m_entries);
+}
+
 } // namespace
 
 std::string WhyNotStorable(const CLeveledList& list)
 {
-    // Every list of every write is checked: the message is made only for one that fails.
+    // The message is made only for a list that fails.
     const auto& entries = list.m_entries;
-    bool levelsFit = true;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        levelsFit = levelsFit && InRange(entries.Level(i), Format::kMaxLevel);
     const std::uint64_t size = ListRecordSize(list);
-    if (InRange(list.m_nChanceNone, Format::kMaxChanceNone) && levelsFit && size <= Format::kMaxRecordSize)
+    if (Storable(list, size))
         return {};
 
     const std::string name = "the list \"" + list.m_strName + "\"";
@@ -137,11 +166,16 @@ std::vector<std::uint8_t> HeaderRecord(std::uint32_t recordCount)
 
 void AppendListRecord(const CLeveledList& list, std::vector<std::uint8_t>& out)
 {
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(ListRecordSize(list)));
+    PutListRecord(list, out.data() + start);
+}
+
+std::uint8_t* PutListRecord(const CLeveledList& list, std::uint8_t* at)
+{
     using namespace Format;
     const std::uint64_t size = ListRecordSize(list);
-    const std::size_t start = out.size();
-    out.resize(start + static_cast<std::size_t>(size));
-    RecordBytes r(out.data() + start);
+    RecordBytes r(at);
     r.RecordHeader(list.m_bCreature ? kLevc : kLevi, size - kRecordHeaderSize);
     r.Subrecord(kName, list.m_strName.size() + 1);
     r.Text(list.m_strName);
@@ -159,6 +193,15 @@ void AppendListRecord(const CLeveledList& list, std::vector<std::uint8_t>& out)
         r.Subrecord(kLevel, kLevelSize);
         r.U16(static_cast<std::uint16_t>(list.m_entries.Level(i)));
     }
+    return at + size;
+}
+
+bool ReadGivesBack(const CLeveledList& list)
+{
+    const std::string_view text = list.m_entries.Text();
+    return (list.m_bAllLevels == 0 || list.m_bAllLevels == 1) &&
+           (list.m_bEachItem == 0 || (list.m_bEachItem == 1 && !list.m_bCreature)) &&
+           list.m_strName.find('\0') == std::string::npos && std::memchr(text.data(), 0, text.size()) == nullptr;
 }
 
 std::vector<std::uint8_t> ListRecord(const CLeveledList& list)
@@ -194,18 +237,26 @@ namespace {
 // Lists looked at in one go by one thread.
 constexpr std::size_t kCheckPart = 4096;
 
-// Before anything is written or locked. A large master is looked at in parts
-// side by side; the error names the first list that fails, as one pass would.
-void CheckStorable(const CLeveledListArray& lists, const std::string& fullPath)
+// Before anything is written or locked; finds where each record goes as well.
+// A large master is looked at in parts side by side; the error names the
+// first list that fails, as one pass would.
+RecordPlaces CheckStorable(const CLeveledListArray& lists, const std::string& fullPath)
 {
     const auto count = static_cast<std::size_t>(lists.GetCount());
+    RecordPlaces places;
+    // Each record's size first, summed into places once all are known.
+    std::vector<std::uint64_t>& sizes = places.starts;
+    sizes.assign(count + 1, 0);
     std::atomic<std::size_t> nextPart{0};
     std::atomic<std::size_t> firstFailing{count};
     auto check = [&] {
         for (std::size_t begin; (begin = nextPart.fetch_add(kCheckPart)) < count;) {
             const std::size_t end = std::min(count, begin + kCheckPart);
             for (std::size_t i = begin; i < end && i < firstFailing; ++i) {
-                if (WhyNotStorable(*lists.GetAt(static_cast<std::int32_t>(i))).empty())
+                PrefetchAhead(lists, i, end, ListParts::Levels);
+                const CLeveledList& list = *lists.GetAt(static_cast<std::int32_t>(i));
+                sizes[i + 1] = ListRecordSize(list);
+                if (Storable(list, sizes[i + 1]))
                     continue;
                 std::size_t first = firstFailing;
                 while (i < first && !firstFailing.compare_exchange_weak(first, i)) {
@@ -222,14 +273,20 @@ void CheckStorable(const CLeveledListArray& lists, const std::string& fullPath)
     if (firstFailing < count)
         throw FileError(FileError::Cause::CannotStore, fullPath,
                         WhyNotStorable(*lists.GetAt(static_cast<std::int32_t>(firstFailing.load()))));
+    for (std::size_t i = 1; i <= count; ++i)
+        sizes[i] += sizes[i - 1];
+    return places;
 }
 
-void WriteStorable(FileLock& master, const CLeveledListArray& lists, const SaveFile::WhileFlushing& whileFlushing = {})
+void WriteStorable(FileLock& master, const CLeveledListArray& lists, RecordPlaces& places,
+                   const SaveFile::WhileFlushing& whileFlushing = {})
 {
     SaveFile file(master);
     std::vector<std::uint8_t> header = HeaderRecord(static_cast<std::uint32_t>(lists.GetCount()));
+    file.Expect(header.size() + places.starts.back());
     file.Write(header.data(), header.size());
-    WriteLists(lists, file, header.size());
+    BuildRecordBlocks(lists, places, {},
+                      [&](std::span<const std::uint8_t> block) { file.Write(block.data(), block.size()); });
     file.Commit(whileFlushing);
 }
 
@@ -237,13 +294,27 @@ void WriteStorable(FileLock& master, const CLeveledListArray& lists, const SaveF
 
 void WritePluginFile(const std::string& path, const CLeveledListArray& lists)
 {
-    CheckStorable(lists, FullPath(path));
+    RecordPlaces places = CheckStorable(lists, FullPath(path));
     FileLock master(path, FileLock::Missing::Allow);
-    WriteStorable(master, lists);
+    WriteStorable(master, lists, places);
 }
 
 void WritePluginFile(FileLock& master, const CLeveledListArray& lists, const SaveFile::WhileFlushing& whileFlushing)
 {
-    CheckStorable(lists, master.path());
-    WriteStorable(master, lists, whileFlushing);
+    WritePluginFile(master, lists, whileFlushing, nullptr);
+}
+
+void WritePluginFile(FileLock& master, const CLeveledListArray& lists, const SaveFile::WhileFlushing& whileFlushing,
+                     RecordPlaces* written)
+{
+    RecordPlaces places = CheckStorable(lists, master.path());
+    if (!written) {
+        WriteStorable(master, lists, places, whileFlushing);
+        return;
+    }
+    WriteStorable(master, lists, places, [&](const FileHandle& file, const std::string& path) {
+        *written = std::move(places);
+        if (whileFlushing)
+            whileFlushing(file, path);
+    });
 }

@@ -9,6 +9,7 @@
 
 namespace quenbrook {
 class FileLock;
+struct RecordPlaces;
 }
 
 // Replaces the file at `path` with the header record and one record per list,
@@ -21,6 +22,10 @@ void WritePluginFile(const std::string& path, const CLeveledListArray& lists);
 // bytes written while they are flushed (see SaveFile::Commit).
 void WritePluginFile(quenbrook::FileLock& master, const CLeveledListArray& lists,
                      const quenbrook::SaveFile::WhileFlushing& whileFlushing = {});
+// The same; `written`, when given, gets where each list's record was put,
+// before `whileFlushing` runs.
+void WritePluginFile(quenbrook::FileLock& master, const CLeveledListArray& lists,
+                     const quenbrook::SaveFile::WhileFlushing& whileFlushing, quenbrook::RecordPlaces* written);
 
 // Writes every list's record, the first at `start`, each directly after the previous one.
 void WriteLists(const CLeveledListArray& lists, quenbrook::SaveFile& file, std::uint64_t start);
@@ -36,9 +41,15 @@ std::vector<std::uint8_t> HeaderRecord(std::uint32_t recordCount);
 std::vector<std::uint8_t> ListRecord(const CLeveledList& list);
 // The same, appended to `out`.
 void AppendListRecord(const CLeveledList& list, std::vector<std::uint8_t>& out);
+// The same, put at `at`, which has room for ListRecordSize bytes; gives their end.
+std::uint8_t* PutListRecord(const CLeveledList& list, std::uint8_t* at);
 // How many bytes the list's record takes.
 std::uint64_t ListRecordSize(const CLeveledList& list);
 // Why the list cannot be stored, or empty text when it can.
 std::string WhyNotStorable(const CLeveledList& list);
+// Whether reading the list's record gives the list back, marks aside: it
+// holds nothing that a read changes (a NUL within a text, marks other than 0
+// and 1, "each item" on a creature list).
+bool ReadGivesBack(const CLeveledList& list);
 
 } // namespace quenbrook

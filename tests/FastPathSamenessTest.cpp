@@ -9,6 +9,7 @@
 #include "plugin/ListScan.h"
 #include "plugin/LittleEndian.h"
 #include "plugin/MasterSession.h"
+#include "plugin/ReadBack.h"
 #include "plugin/RecordBlocks.h"
 #include "plugin/PluginSequence.h"
 #include "plugin/Reader.h"
@@ -26,6 +27,7 @@
 #include <optional>
 #include <random>
 #include <stdexcept>
+#include <unordered_map>
 
 using namespace quenbrook;
 
@@ -195,6 +197,18 @@ std::string Dump(const CLeveledListArray& lists)
     return out;
 }
 
+// One list as Dump gives it, its marks cleared.
+std::string DumpUnmarked(const CLeveledList& list)
+{
+    auto copy = std::make_unique<CLeveledList>();
+    copy->CopyFrom(list);
+    for (auto entry : copy->m_entries)
+        entry.m_bAdded = 0;
+    CLeveledListArray one;
+    one.Add(std::move(copy));
+    return Dump(one);
+}
+
 class Generator
 {
 public:
@@ -203,12 +217,19 @@ public:
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
 
     // Mostly short ids; now and then one that is empty, one of 255 bytes or
-    // more, or one with bytes of 0x80 and above.
+    // more, one with bytes of 0x80 and above, or one of any length up to 40
+    // whose bytes all differ from their neighbours.
     std::string RandomId()
     {
         if (Pick(3))
             return "id" + std::to_string(Pick(25));
-        switch (Pick(12)) {
+        switch (Pick(13)) {
+        case 4: {
+            std::string id(static_cast<std::size_t>(Pick(41)), ' ');
+            for (std::size_t i = 0; i < id.size(); ++i)
+                id[i] = static_cast<char>('A' + (i * 7 + static_cast<std::size_t>(Pick(3))) % 58);
+            return id;
+        }
         case 0:
             return "";
         case 1:
@@ -646,6 +667,32 @@ TEST(FastPathSamenessTest, WrittenFilesHoldTheRecordsAsTheRulesLayThemOut)
                 ASSERT_EQ(blocks, std::max<std::size_t>(1, static_cast<std::size_t>(lists.GetCount()))) << setting;
             }
         }
+        // Placed beforehand, the builders also note for each list whether
+        // reading its record gives it back: as reading it does.
+        for (RecordBlocking how : {RecordBlocking{0, 1}, RecordBlocking{3, 3000}, RecordBlocking{}}) {
+            RecordPlaces places = PlaceRecords(lists);
+            std::vector<std::uint8_t> built = HeaderRecord(static_cast<std::uint32_t>(lists.GetCount()));
+            const std::size_t first = built.size();
+            BuildRecordBlocks(lists, places, how,
+                              [&](std::span<const std::uint8_t> block) { built.insert(built.end(), block.begin(), block.end()); });
+            ASSERT_EQ(built, plain) << "round " << round;
+            ASSERT_EQ(places.starts.size(), static_cast<std::size_t>(lists.GetCount()) + 1) << "round " << round;
+            ASSERT_EQ(places.readBack.size(), static_cast<std::size_t>(lists.GetCount())) << "round " << round;
+            ASSERT_EQ(first + places.starts.back(), plain.size()) << "round " << round;
+            for (int i = 0; i < lists.GetCount(); ++i) {
+                const std::size_t start = first + places.starts[static_cast<std::size_t>(i)];
+                const std::size_t end = first + places.starts[static_cast<std::size_t>(i) + 1];
+                ASSERT_EQ(end - start, 16 + U32At(plain, start + 4)) << "round " << round << ", list " << i;
+                const CLeveledList& list = *lists.GetAt(i);
+                const std::unique_ptr<CLeveledList> read = ParseListRecord(
+                    std::span<const std::uint8_t>(plain).subspan(start + 16, end - start - 16), list.m_bCreature != 0);
+                const bool givesBack = read && DumpUnmarked(*read) == DumpUnmarked(list);
+                EXPECT_EQ(places.readBack[static_cast<std::size_t>(i)] != 0, givesBack)
+                    << "round " << round << ", list " << i << ": " << DumpUnmarked(list);
+                EXPECT_EQ(places.marked[static_cast<std::size_t>(i)] != 0, Marks(list).find_first_not_of('0') != std::string::npos)
+                    << "round " << round << ", list " << i << ": " << Marks(list);
+            }
+        }
     }
 }
 
@@ -697,6 +744,7 @@ TEST(FastPathSamenessTest, ReadBackGivesWhatReadingTheFileGives)
             const int field = gen.Pick(4);
             flip = field == 0 ? flags : field == 1 ? flags + 4 + 8 : start + static_cast<std::size_t>(gen.Pick(static_cast<int>(end - start)));
         }
+        const CLeveledListArray kept = lists;
         CLeveledListArray read;
         {
             MasterSession session(path, MasterSession::Locking::Throughout, FileLock::Missing::Allow);
@@ -713,6 +761,22 @@ TEST(FastPathSamenessTest, ReadBackGivesWhatReadingTheFileGives)
         CLeveledListArray expected;
         ReadPlugin(expected, path);
         ASSERT_EQ(Dump(read), Dump(expected)) << "round " << round;
+        // Looked up as in the lists read: the first of each name and kind.
+        std::unordered_map<const CLeveledList*, int> readAt;
+        std::unordered_map<const CLeveledList*, int> expectedAt;
+        for (int i = 0; i < expected.GetCount(); ++i) {
+            readAt[read.GetAt(i)] = i;
+            expectedAt[expected.GetAt(i)] = i;
+        }
+        for (int i = 0; i < expected.GetCount(); ++i) {
+            const CLeveledList& list = *expected.GetAt(i);
+            const CLeveledList* found = read.FindList(list.m_strName, list.m_bCreature);
+            ASSERT_TRUE(readAt.count(found)) << "round " << round << ", list " << i;
+            ASSERT_EQ(readAt[found], expectedAt[expected.FindList(list.m_strName, list.m_bCreature)])
+                << "round " << round << ", list " << i;
+        }
+        // And by the read-back that finds the records' places itself.
+        ASSERT_EQ(Dump(ReadBack(kept, InputFile(path))), Dump(expected)) << "round " << round;
         changed += flip ? 1 : 0;
     }
     EXPECT_GT(changed, 150) << "files changed before they are read back";
