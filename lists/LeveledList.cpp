@@ -81,8 +81,8 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
 
     // The levels stand side by side, so that the searches run over them and
     // compare ids only where the level matches.
-    auto& slots = m_entries.m_slots;
-    const std::size_t n = slots.size();
+    quenbrook::LeveledEntries::Slot* slots = m_entries.Slots();
+    const std::size_t n = m_entries.size();
     levels.resize(n);
     bool sorted = true;
     for (std::size_t i = 0; i < n; ++i) {
@@ -170,8 +170,8 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
     for (const Placed& p : placed)
         text += source.m_entries.Id(p.entry).size();
     m_entries.Grow(placed.size(), text);
-    slots.resize(n + placed.size());
-    std::size_t out = slots.size();
+    slots = m_entries.Slots();
+    std::size_t out = n + placed.size();
     std::size_t old = n;
     for (auto next = placed.rbegin(); next != placed.rend(); ++next) {
         while (old > next->gap)
@@ -179,6 +179,7 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
         const std::string_view id = source.m_entries.Id(next->entry);
         slots[--out] = {m_entries.Store(id), static_cast<std::uint32_t>(id.size()), next->level, 1};
     }
+    m_entries.m_count = n + placed.size();
 }
 
 std::int32_t CLeveledList::GetCount() const
