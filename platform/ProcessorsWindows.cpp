@@ -18,6 +18,14 @@ unsigned UsableProcessors()
     return machine > 0 ? machine : 1;
 }
 
+int CurrentProcessor()
+{
+    return static_cast<int>(GetCurrentProcessorNumber());
+}
+
+// Windows spreads new threads over idle processors itself.
+void LeaveProcessor(int) {}
+
 } // namespace quenbrook
 
 #endif

@@ -1,10 +1,14 @@
 #include "plugin/ChunkedReader.h"
 
 #include "platform/InputFile.h"
+#include "plugin/Format.h"
+#include "plugin/ListRecord.h"
 #include "plugin/ListScan.h"
+#include "plugin/LittleEndian.h"
 #include "plugin/WorkerThreads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -20,8 +24,9 @@ namespace {
 constexpr unsigned kMostWorkers = 8;
 constexpr std::size_t kThreadedChunk = std::size_t{1} << 20;
 constexpr std::size_t kCachedChunk = 128 * 1024;
-// What a worker reads in one call: small enough to be searched in the cache.
-constexpr std::size_t kPiece = 64 * 1024;
+// What a reader asks the system for in one call: small enough to be searched
+// while still in the cache, large enough that the calls cost little.
+constexpr std::size_t kPiece = 256 * 1024;
 
 // A record start may straddle two chunks; a chunk is read with this many bytes
 // of the next, so that its reader sees every one that begins in it.
@@ -30,6 +35,16 @@ constexpr std::size_t kOverlap = 3;
 // In front of each chunk, room for what a window carries over to the next
 // but a large list record, which is gathered apart.
 constexpr std::size_t kCarryRoom = kLargestSmallRecord;
+
+// A list record of the chunk parsed by the thread that read it, before the
+// scan knows whether it reaches the record: taken if it does.
+struct Parsed
+{
+    std::size_t data = 0;  // where its data begins in the chunk
+    std::size_t size = 0;
+    bool creature = false;
+    std::unique_ptr<CLeveledList> list;  // null: the bytes hold no list
+};
 
 // One buffer of the ring: room for the bytes a window carries over, then a
 // chunk and the overlap.
@@ -42,6 +57,8 @@ struct Slot
     std::uint64_t beyond = 0; // bytes of the file after the chunk
     bool last = false;        // the file's last chunk
     std::vector<std::size_t> candidates;  // FindCandidates over the chunk
+    std::vector<Parsed> parsed;           // in order of their data
+    std::size_t taken = 0;                // parsed before this one are passed
     std::exception_ptr error;
 
     std::uint8_t* chunk() const { return bytes.get() + kCarryRoom; }
@@ -60,12 +77,12 @@ struct Job
 // so the jobs in flight never share a slot.
 struct ChunkedReader::Shared
 {
-    Shared(InputFile file, std::size_t chunkBytes, std::size_t slotCount, bool keepBuffers)
-        : file(std::move(file)), chunkBytes(chunkBytes), slots(slotCount), keepBuffers(keepBuffers)
+    Shared(InputFile file, std::size_t chunkBytes, std::size_t slotCount)
+        : file(std::move(file)), chunkBytes(chunkBytes), slots(slotCount)
     {
         const std::size_t size = kCarryRoom + chunkBytes + kOverlap;
         for (Slot& slot : slots) {
-            if (keepBuffers && t_spareSize == size && !t_spare.empty()) {
+            if (t_spareSize == size && !t_spare.empty()) {
                 slot.bytes = std::move(t_spare.back());
                 t_spare.pop_back();
             } else {
@@ -76,8 +93,6 @@ struct ChunkedReader::Shared
 
     ~Shared()
     {
-        if (!keepBuffers)
-            return;
         const std::size_t size = kCarryRoom + chunkBytes + kOverlap;
         if (t_spareSize != size)
             t_spare.clear();
@@ -87,7 +102,8 @@ struct ChunkedReader::Shared
     }
 
     // Buffers kept from one reader on this thread to the next: fresh memory
-    // costs the system a page fault for every page read into it.
+    // costs the system a page fault for every page read into it, which on
+    // few processors costs as much as the reading.
     static thread_local std::vector<std::unique_ptr<std::uint8_t[]>> t_spare;
     static thread_local std::size_t t_spareSize;
 
@@ -118,6 +134,8 @@ struct ChunkedReader::Shared
     void Run(const Job& job) const
     {
         Slot& slot = *job.slot;
+        slot.parsed.clear();  // what the scan did not reach, of the chunk before
+        slot.taken = 0;
         try {
             // Piece by piece, so that each is searched while it is still in the cache.
             const std::size_t read = slot.length + slot.overlap;
@@ -136,6 +154,56 @@ struct ChunkedReader::Shared
         } catch (...) {
             slot.error = std::current_exception();
         }
+        if (!slot.error && parseAhead.load(std::memory_order_relaxed))
+            ParseAhead(slot);
+    }
+
+    // Parses the small list records that lie wholly in the chunk, as the scan
+    // would parse them if it reaches them: where lists are many, parsing them
+    // takes longer than reading, and here it is spread over the readers.
+    static void ParseAhead(Slot& slot)
+    {
+        using namespace Format;
+        const std::uint8_t* b = slot.chunk();
+        std::size_t passed = 0;  // the end of the last record parsed: what lies inside is its data
+        try {
+            for (std::size_t c : slot.candidates) {
+                if (c < passed || c + kRecordHeaderSize > slot.length)
+                    continue;
+                // Else the scan takes the record, if at all, as one that may be large.
+                if (std::any_of(b + c + kLargeSizeOffset, b + c + kRecordHeaderSize,
+                                [](std::uint8_t x) { return x != 0; }))
+                    continue;
+                const std::size_t data = c + kRecordHeaderSize;
+                const std::size_t size = LittleEndian::Read<std::size_t>(b + c + kRecordSizeOffset, kSmallSizeWidth);
+                if (size > slot.length - data)
+                    continue;
+                const bool creature = b[c + kKindLetter] == kCreatureLetter;
+                slot.parsed.push_back({data, size, creature, ParseListRecord({b + data, size}, creature)});
+                passed = data + size;
+            }
+        } catch (...) {
+            // The scan parses whatever is left itself.
+        }
+    }
+
+    // The list parsed ahead from exactly `data` of the slot, if any; null
+    // inside when the bytes hold no list.
+    static std::optional<std::unique_ptr<CLeveledList>> TakeParsed(Slot& slot, std::span<const std::uint8_t> data,
+                                                                   bool creature)
+    {
+        if (data.data() < slot.chunk() || data.data() >= slot.chunk() + slot.length)
+            return std::nullopt;
+        const auto at = static_cast<std::size_t>(data.data() - slot.chunk());
+        while (slot.taken < slot.parsed.size() && slot.parsed[slot.taken].data < at)
+            ++slot.taken;
+        if (slot.taken == slot.parsed.size())
+            return std::nullopt;
+        Parsed& p = slot.parsed[slot.taken];
+        if (p.data != at || p.size != data.size() || p.creature != creature)
+            return std::nullopt;
+        ++slot.taken;
+        return std::move(p.list);
     }
 
     // With the lock held, after Run.
@@ -162,24 +230,25 @@ struct ChunkedReader::Shared
         }
     }
 
-    // The slot of job n, once its chunk is read; reads it here with no workers.
-    Slot& Await(std::uint64_t n, bool readHere)
+    // The slot of job n, once its chunk is read. While it is not, this thread
+    // reads the next chunk due rather than wait: it is one of the readers, and
+    // a thread that sleeps for each chunk costs a wake-up each time.
+    Slot& Await(std::uint64_t n, bool workers)
     {
         Slot& slot = slots[n % slots.size()];
         std::unique_lock lock(mutex);
-        auto done = [&] { return issued > n && slot.ready; };
-        if (!readHere) {
-            chunkReady.wait(lock, done);
-            return slot;
-        }
-        while (!done()) {
-            if (!CanIssue())
+        while (!(issued > n && slot.ready)) {
+            if (CanIssue()) {
+                Job job = Issue();
+                lock.unlock();
+                Run(job);
+                lock.lock();
+                Finish(job);
+            } else if (workers) {
+                chunkReady.wait(lock);
+            } else {
                 throw std::logic_error("no chunk left to read");
-            Job job = Issue();
-            lock.unlock();
-            Run(job);
-            lock.lock();
-            Finish(job);
+            }
         }
         return slot;
     }
@@ -205,7 +274,6 @@ struct ChunkedReader::Shared
     const InputFile file;
     const std::size_t chunkBytes;
     std::vector<Slot> slots;
-    const bool keepBuffers;
 
     std::mutex mutex;
     std::condition_variable slotFree;    // workers wait for a slot to read into
@@ -216,6 +284,8 @@ struct ChunkedReader::Shared
     std::uint64_t released = 0;  // jobs scanned, their slots free again
     std::uint64_t offset = 0;    // where the next job reads
     bool read = false;           // by the scanning thread, done or failed
+    std::atomic<bool> parseAhead{false};  // the readers parse the lists they read
+    Slot* scanning = nullptr;    // by the scanning thread: whose parsed lists it may take
 };
 
 thread_local std::vector<std::unique_ptr<std::uint8_t[]>> ChunkedReader::Shared::t_spare;
@@ -223,12 +293,12 @@ thread_local std::size_t ChunkedReader::Shared::t_spareSize = 0;
 
 ChunkedReader::ChunkedReader(InputFile file, Settings settings)
 {
-    const unsigned threads = settings.threads ? *settings.threads : WorkerCount(file.size(), kMostWorkers);
+    const unsigned threads = settings.threads ? *settings.threads : HelperCount(file.size(), kMostWorkers);
     const std::size_t chunkBytes =
         std::max(settings.chunkBytes.value_or(threads ? kThreadedChunk : kCachedChunk), kCarryRoom);
     // Two at the least: the one being scanned and the next, which receives what it carries over.
     const std::size_t slots = 2 + 2 * std::size_t{threads};
-    m_shared = std::make_unique<Shared>(std::move(file), chunkBytes, slots, threads == 0);
+    m_shared = std::make_unique<Shared>(std::move(file), chunkBytes, slots);
     m_workers = StartWorkers(threads, [shared = m_shared.get()] { shared->Work(); });
 }
 
@@ -240,7 +310,18 @@ ChunkedReader::~ChunkedReader()
 
 void ChunkedReader::Read(CLeveledListArray& lists)
 {
-    Read(AddTo(lists));
+    Shared& s = *m_shared;
+    // With no other reader the scan parses as soon, and each list once.
+    s.parseAhead = !m_workers.empty();
+    Read([&](std::span<const std::uint8_t> data, bool creature) {
+        std::unique_ptr<CLeveledList> list;
+        if (auto parsed = s.scanning ? Shared::TakeParsed(*s.scanning, data, creature) : std::nullopt)
+            list = std::move(*parsed);
+        else
+            list = ParseListRecord(data, creature);
+        if (list)
+            lists.Add(std::move(list));
+    });
 }
 
 void ChunkedReader::Read(const ListFound& found)
@@ -261,7 +342,7 @@ void ChunkedReader::Read(const ListFound& found)
         std::size_t enough = 0;
         for (;;) {
             const std::uint64_t n = s.released;
-            Slot& slot = s.Await(n, m_workers.empty());
+            Slot& slot = s.Await(n, !m_workers.empty());
             if (slot.error)
                 std::rethrow_exception(slot.error);
             // Once released, the slot is a worker's again.
@@ -269,6 +350,7 @@ void ChunkedReader::Read(const ListFound& found)
             const std::uint64_t beyond = slot.beyond;
             std::uint8_t* window;
             std::size_t length;
+            s.scanning = gathering ? nullptr : &slot;
             if (gathering) {
                 for (std::size_t c : slot.candidates)
                     candidates.push_back(c + gathered.size());

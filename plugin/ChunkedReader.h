@@ -17,17 +17,20 @@ struct ChunkedReading
     // Bytes read at a time, at least kLargestSmallRecord; by default 1 MiB with
     // worker threads and 128 KiB without, which stays in the cache.
     std::optional<std::size_t> chunkBytes;
-    // Worker threads; 0 reads every chunk on the calling thread when it is
-    // due, so nothing is read ahead. By default as many as the file's size
-    // makes worthwhile (see WorkerCount).
+    // Worker threads besides the calling thread, which reads chunks too
+    // whenever the one due is not ready; 0 reads every chunk on the calling
+    // thread when it is due, so nothing is read ahead. By default as many as
+    // the file's size makes worthwhile (see HelperCount).
     std::optional<unsigned> threads;
 };
 
 // Reads the lists of one open plugin file a chunk at a time. Worker threads,
-// started at once, may read the coming chunks ahead into a bounded ring of
-// buffers and find in them the bytes that can start a record, so that the one
-// scan, in order, on the calling thread looks at those only. What the file
-// yields is exactly what scanning its bytes whole yields.
+// started at once, and the calling thread while it waits, read the coming
+// chunks ahead into a bounded ring of buffers and find in them the bytes that
+// can start a record, so that the one scan, in order, on the calling thread
+// looks at those only; reading into lists, they also parse the list records
+// that lie wholly in their chunks, and the scan takes those it reaches. What
+// the file yields is exactly what scanning its bytes whole yields.
 class ChunkedReader
 {
 public:

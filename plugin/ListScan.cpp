@@ -66,9 +66,47 @@ __attribute__((target("avx2"))) inline std::uint32_t CandidatesAt32(const std::u
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(all));
 }
 
+// One bit for each of the 32 positions from `at` that has an 'L' with a 'V'
+// two bytes on: a sieve of two compares that lets through little else.
+__attribute__((target("avx2"))) inline __m256i MayStartAt32(const std::uint8_t* at)
+{
+    return _mm256_and_si256(Equals32(at, 'L'), Equals32(at + 2, 'V'));
+}
+
+// Of the positions `may` lets through, the candidates, one bit each.
+__attribute__((target("avx2"))) inline std::uint32_t CandidatesAmong32(const std::uint8_t* at, __m256i may)
+{
+    const __m256i kind =
+        _mm256_or_si256(Equals32(at + 3, Format::kCreatureLetter), Equals32(at + 3, Format::kItemLetter));
+    const __m256i all = _mm256_and_si256(may, _mm256_and_si256(Equals32(at + 1, 'E'), kind));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(all));
+}
+
 __attribute__((target("avx2"))) void FindAvx2(const std::uint8_t* b, std::size_t p, std::size_t end,
                                               std::vector<std::size_t>& out)
 {
+    // A stretch at a time into a buffer of its own that holds the most it can
+    // have (one every 4 bytes), so that the loop calls nothing and keeps its
+    // constants in registers.
+    constexpr std::size_t kStretch = 4096;
+    std::size_t found[kStretch / 4];
+    while (p + 64 <= end) {
+        const std::size_t stop = std::min(end, p + kStretch);
+        std::size_t count = 0;
+        for (; p + 64 <= stop; p += 64) {
+            const __m256i low = MayStartAt32(b + p);
+            const __m256i high = MayStartAt32(b + p + 32);
+            const __m256i some = _mm256_or_si256(low, high);
+            if (_mm256_testz_si256(some, some))
+                continue;
+            std::uint64_t mask = CandidatesAmong32(b + p, low) |
+                                 std::uint64_t{CandidatesAmong32(b + p + 32, high)} << 32;
+            for (; mask; mask &= mask - 1)
+                found[count++] = p + static_cast<std::size_t>(__builtin_ctzll(mask));
+        }
+        if (count > 0)
+            out.insert(out.end(), found, found + count);
+    }
     for (; p + 32 <= end; p += 32)
         for (std::uint32_t mask = CandidatesAt32(b + p); mask; mask &= mask - 1)
             out.push_back(p + static_cast<std::size_t>(__builtin_ctz(mask)));

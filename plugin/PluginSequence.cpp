@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 namespace quenbrook {
@@ -33,15 +34,34 @@ std::size_t Weight(const CLeveledListArray& lists)
     return weight;
 }
 
-void ReadOne(const std::string& path, const FileLock* held, FileResult& result)
+std::optional<InputFile> Open(const std::string& path, const FileLock* held, FileResult& result)
+{
+    try {
+        return InputFile(path, held);
+    } catch (...) {
+        result.error = std::current_exception();
+        return std::nullopt;
+    }
+}
+
+void ReadOpened(InputFile file, FileResult& result)
 {
     try {
         // On this thread only: the workers already read files side by side.
-        ChunkedReader reader(InputFile(path, held), {std::nullopt, 0U});
+        ChunkedReader reader(std::move(file), {std::nullopt, 0U});
         reader.Read(result.lists);
     } catch (...) {
         result.error = std::current_exception();
     }
+    if (result.error)
+        result.lists = {};  // what was read before the error is not merged
+    result.weight = Weight(result.lists);
+}
+
+void ReadOne(const std::string& path, const FileLock* held, FileResult& result)
+{
+    if (std::optional<InputFile> file = Open(path, held, result))
+        ReadOpened(std::move(*file), result);
 }
 
 } // namespace
@@ -58,8 +78,37 @@ struct PluginSequenceReader::Shared
     // failed one waits for the caller's decision.
     bool CanTake() const
     {
-        return !stop && failing == 0 && next < paths.size() &&
+        return !stop && failing == 0 && next < paths.size() && opened == next &&
                (next == taken || (next < taken + ahead && weight < mostHeld));
+    }
+
+    // With the lock held and CanTake(): reads the next file, the lock let go
+    // meanwhile. The files are opened one after another, each once the one
+    // before is open, so that one that cannot be opened holds back every file
+    // after it, however many threads read.
+    void ReadTaken(std::unique_lock<std::mutex>& lock)
+    {
+        const std::size_t i = next++;
+        lock.unlock();
+        std::optional<InputFile> file = Open(paths[i], held, results[i]);
+        lock.lock();
+        ++opened;
+        if (file) {
+            // One woken at a time, each waking the next while there is more to
+            // read: a wake-up of every worker for each file taken costs the
+            // thread that takes them more than the merge.
+            if (CanTake()) {
+                fileFree.notify_one();
+                fileReady.notify_one();  // the calling thread may wait to read ahead
+            }
+            lock.unlock();
+            ReadOpened(std::move(*file), results[i]);
+            lock.lock();
+        }
+        weight += results[i].weight;
+        results[i].ready = true;
+        if (results[i].error)
+            ++failing;
     }
 
     void Work()
@@ -69,25 +118,24 @@ struct PluginSequenceReader::Shared
             fileFree.wait(lock, [&] { return stop || next >= paths.size() || CanTake(); });
             if (!CanTake())
                 return;
-            const std::size_t i = next++;
-            // One woken at a time, each waking the next while there is more to
-            // read: a wake-up of every worker for each file taken costs the
-            // thread that takes them more than the merge.
-            if (CanTake())
-                fileFree.notify_one();
-            lock.unlock();
-            ReadOne(paths[i], held, results[i]);
-            if (results[i].error)
-                results[i].lists = {};  // what was read before the error is not merged
-            const std::size_t read = Weight(results[i].lists);
-            lock.lock();
-            results[i].weight = read;
-            weight += read;
-            results[i].ready = true;
-            if (results[i].error)
-                ++failing;
+            ReadTaken(lock);
             fileReady.notify_one();
         }
+    }
+
+    // The file in turn, once read. While it is not, this thread reads the
+    // next file due rather than wait: it is one of the readers, and a thread
+    // that sleeps for each file costs a wake-up each time.
+    FileResult& Await(std::size_t i)
+    {
+        std::unique_lock lock(mutex);
+        while (!results[i].ready) {
+            if (CanTake())
+                ReadTaken(lock);
+            else
+                fileReady.wait(lock);
+        }
+        return results[i];
     }
 
     void Stop()
@@ -110,16 +158,18 @@ struct PluginSequenceReader::Shared
     std::condition_variable fileReady;  // the calling thread waits for its file
     bool stop = false;
     std::size_t next = 0;   // the next file to hand out
+    std::size_t opened = 0;  // files handed out whose opening is over, well or not
     std::size_t taken = 0;  // files handed back by ReadNext
     std::size_t weight = 0;  // of the files read and not yet taken
-    std::size_t failing = 0;  // files read by the workers, failed and not yet skipped
+    std::size_t failing = 0;  // files read ahead, failed and not yet skipped
     bool failed = false;  // ReadNext raised the error of the file in turn
 };
 
 PluginSequenceReader::PluginSequenceReader(std::vector<std::string> paths, Settings settings, const FileLock* held)
 {
-    const unsigned threads =
-        settings.threads ? *settings.threads : WorkerCount(GuessBytes(paths), kMostWorkers);
+    const unsigned threads = settings.threads
+                                 ? *settings.threads
+                                 : HelperCount(GuessBytes(paths, BytesForMostHelpers(kMostWorkers)), kMostWorkers);
     m_shared = std::make_unique<Shared>(std::move(paths), settings, held);
     m_workers = StartWorkers(threads, [shared = m_shared.get()] { shared->Work(); });
 }
@@ -137,12 +187,10 @@ CLeveledListArray PluginSequenceReader::ReadNext()
         throw std::logic_error("no plugin left to read");
     const std::size_t i = s.taken;
     FileResult& result = s.results[i];
-    if (m_workers.empty()) {
+    if (m_workers.empty())
         ReadOne(s.paths[i], s.held, result);
-    } else {
-        std::unique_lock lock(s.mutex);
-        s.fileReady.wait(lock, [&] { return result.ready; });
-    }
+    else
+        s.Await(i);
     if (result.error) {
         s.failed = true;
         std::rethrow_exception(result.error);
@@ -151,7 +199,8 @@ CLeveledListArray PluginSequenceReader::ReadNext()
     {
         std::lock_guard lock(s.mutex);
         ++s.taken;
-        s.weight -= result.weight;
+        if (!m_workers.empty())
+            s.weight -= result.weight;  // counted only when read ahead
     }
     s.fileFree.notify_one();
     return lists;

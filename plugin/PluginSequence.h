@@ -15,9 +15,11 @@ class FileLock;
 
 struct ReadAheadSettings
 {
-    // Worker threads, each reading whole files; 0 reads every file on the
-    // calling thread at its turn, so nothing is read ahead. By default as many
-    // as the files' sizes make worthwhile (see WorkerCount).
+    // Worker threads, each reading whole files, besides the calling thread,
+    // which reads the coming files too while the one in turn is not ready; 0
+    // reads every file on the calling thread at its turn, so nothing is read
+    // ahead. By default as many as the files' sizes make worthwhile (see
+    // HelperCount).
     std::optional<unsigned> threads;
     // How many files past the one in turn may be read and held: enough that a
     // long file in turn does not hold up the short ones after it.
@@ -27,8 +29,9 @@ struct ReadAheadSettings
     std::size_t mostHeld = std::size_t{1} << 20;
 };
 
-// The lists of plugin files in the order given, while worker threads read the
-// coming files ahead, each file on one thread as ReadPlugin reads it alone.
+// The lists of plugin files in the order given, while worker threads (and the
+// calling thread, while it waits) read the coming files ahead, each file on
+// one thread as ReadPlugin reads it alone.
 //
 // A file is opened and locked for reading (see InputFile) when it is read, so
 // possibly before its turn; a file that cannot be read raises its FileError

@@ -15,10 +15,12 @@ constexpr std::uint64_t kBytesPerWorker = std::uint64_t{8} << 20;
 
 } // namespace
 
-std::uint64_t GuessBytes(const std::vector<std::string>& paths)
+std::uint64_t GuessBytes(const std::vector<std::string>& paths, std::uint64_t enough)
 {
     std::uint64_t total = 0;
     for (const auto& path : paths) {
+        if (total >= enough)
+            break;
         std::error_code error;
         auto size = std::filesystem::file_size(PathFromUtf8(path), error);
         if (!error)
@@ -36,13 +38,28 @@ unsigned WorkerCount(std::uint64_t bytes, unsigned most)
     return static_cast<unsigned>(std::min<std::uint64_t>(most, bytes / kBytesPerWorker));
 }
 
+unsigned HelperCount(std::uint64_t bytes, unsigned most)
+{
+    const unsigned helpers = std::min(most, UsableProcessors() - 1);
+    return static_cast<unsigned>(std::min<std::uint64_t>(helpers, bytes / kBytesPerWorker));
+}
+
+std::uint64_t BytesForMostHelpers(unsigned most)
+{
+    return std::uint64_t{std::min(most, UsableProcessors() - 1)} * kBytesPerWorker;
+}
+
 std::vector<std::jthread> StartWorkers(unsigned count, const std::function<void()>& work)
 {
     std::vector<std::jthread> workers;
     workers.reserve(count);
+    const int caller = CurrentProcessor();
     try {
         for (unsigned i = 0; i < count; ++i)
-            workers.emplace_back(work);
+            workers.emplace_back([work, caller] {
+                LeaveProcessor(caller);
+                work();
+            });
     } catch (const std::system_error&) {
     }
     return workers;

@@ -9,13 +9,21 @@
 namespace quenbrook {
 
 // The sizes of the files summed, as a guess of the work: a file that cannot be
-// looked at counts nothing (its real error comes when it is read).
-std::uint64_t GuessBytes(const std::vector<std::string>& paths);
+// looked at counts nothing (its real error comes when it is read). Stops
+// once the sum reaches `enough`, which spares looking at every file of a long
+// load order.
+std::uint64_t GuessBytes(const std::vector<std::string>& paths, std::uint64_t enough = UINT64_MAX);
 
 // How many worker threads to start for `bytes` of reading: one for each 8 MiB
 // (below that, starting one costs more than it saves), at most `most`, and at
 // most the processors this process may run on; none when that is one.
 unsigned WorkerCount(std::uint64_t bytes, unsigned most);
+
+// As WorkerCount, for work that the calling thread shares: one processor
+// fewer, since that thread is one of them.
+unsigned HelperCount(std::uint64_t bytes, unsigned most);
+// The fewest bytes for which HelperCount gives its most.
+std::uint64_t BytesForMostHelpers(unsigned most);
 
 // Starts `count` threads running `work`, or as many as the system allows: the
 // readers do with fewer, down to none, when it refuses one.

@@ -376,6 +376,34 @@ TEST(FastPathSamenessTest, ScanFindsWhatTheByteByByteScanFinds)
     EXPECT_GT(found, 1000) << "the inputs must hold lists to compare";
 }
 
+TEST(FastPathSamenessTest, CandidatesAreEveryPlaceThatSpellsAListTag)
+{
+    // Stretches of plain bytes, where the vector search skips ahead, and of
+    // tag letters, where it looks closely; searched from and to every kind of
+    // place, across the edges of the blocks it takes at a time.
+    std::mt19937 rng(5150);
+    const char letters[] = {'L', 'E', 'V', 'C', 'I', 'L', 'E', 'V', 'x', 0};
+    for (int round = 0; round < 400; ++round) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(rng() % 20000) + 8);
+        const bool dense = rng() % 2 == 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = dense || (i / 300) % 3 == 0 ? static_cast<std::uint8_t>(letters[rng() % sizeof letters])
+                                                   : static_cast<std::uint8_t>('a' + rng() % 26);
+        for (int tags = static_cast<int>(rng() % 40); tags > 0; --tags)
+            std::memcpy(&bytes[rng() % (bytes.size() - 4)], rng() % 2 ? "LEVC" : "LEVI", 4);
+        const std::size_t end = bytes.size() - 3 - rng() % std::min<std::size_t>(bytes.size() - 3, 200);
+        const std::size_t begin = rng() % 3 == 0 ? 0 : rng() % (end + 1);
+        std::vector<std::size_t> plain;
+        for (std::size_t c = begin; c < end; ++c)
+            if (std::memcmp(&bytes[c], "LEVC", 4) == 0 || std::memcmp(&bytes[c], "LEVI", 4) == 0)
+                plain.push_back(c);
+        std::vector<std::size_t> found{7};  // what is there stays
+        FindCandidates(bytes.data(), begin, end, found);
+        plain.insert(plain.begin(), 7);
+        ASSERT_EQ(found, plain) << "round " << round << ", from " << begin << " to " << end;
+    }
+}
+
 TEST(FastPathSamenessTest, LargeRecordsAreFoundAsTheByteByByteScanFindsThem)
 {
     Generator gen(4321);

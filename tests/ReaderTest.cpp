@@ -423,3 +423,55 @@ TEST(ReadAheadTest, AFailedFileHoldsTheReadingUntilItIsSkipped)
 }
 
 } // namespace
+
+namespace {
+
+// A file that cannot be opened, somewhere among others, with so many threads.
+struct MissingCase
+{
+    unsigned threads;
+    std::size_t missingAt;
+};
+
+class MissingFileTest : public testing::TestWithParam<MissingCase> {};
+
+// However many threads read ahead (the calling thread among them while it
+// waits), no file after one that cannot be opened is opened before the caller
+// skips it: the files after it, removed at its turn, are all missed.
+TEST_P(MissingFileTest, NoFileAfterItIsOpenedBeforeItIsSkipped)
+{
+    const MissingCase& c = GetParam();
+    for (int round = 0; round < 20; ++round) {
+        TempDir dir;
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < c.missingAt + 12; ++i) {
+            const std::string name = "file" + std::to_string(i) + ".esp";
+            const auto bytes = ListRecordBytes("LEVI", name, 0, 0, {{1, "a"}}).bytes();
+            paths.push_back(i == c.missingAt ? dir.Path(name) : dir.Write(name, bytes));
+        }
+        PluginSequenceReader reader(paths, {c.threads});
+        for (std::size_t i = 0; i < c.missingAt; ++i)
+            ASSERT_EQ(reader.ReadNext().GetAt(0)->m_strName, "file" + std::to_string(i) + ".esp") << "round " << round;
+        ASSERT_THROW(reader.ReadNext(), FileError) << "round " << round;
+        for (std::size_t i = c.missingAt + 1; i < paths.size(); ++i)
+            std::filesystem::remove(paths[i]);
+        for (std::size_t i = c.missingAt + 1; i < paths.size(); ++i) {
+            reader.SkipFailed();
+            try {
+                reader.ReadNext();
+                FAIL() << "round " << round << ": " << paths[i] << " was read before the file before it was skipped";
+            } catch (const FileError& e) {
+                ASSERT_EQ(e.cause(), FileError::Cause::NotFound) << "round " << round << ", " << paths[i];
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MissingFileTest,
+                         testing::Values(MissingCase{1, 0}, MissingCase{1, 1}, MissingCase{2, 1}, MissingCase{4, 0},
+                                         MissingCase{4, 3}),
+                         NamedBy([](const MissingCase& c) {
+                             return std::to_string(c.threads) + " threads missing at " + std::to_string(c.missingAt);
+                         }));
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "platform/Processors.h"
 #include "plugin/WorkerThreads.h"
 #include "tests/CaseName.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -84,12 +85,49 @@ private:
 };
 #endif
 
+#ifndef _WIN32
+TEST(LeaveProcessorTest, MovesTheThreadAndLeavesItFreeToRunAnywhere)
+{
+    cpu_set_t before;
+    CPU_ZERO(&before);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+    if (CPU_COUNT(&before) < 2)
+        GTEST_SKIP() << "this process may run on one processor only";
+    // Free again, the thread might be moved back at once on a busy machine;
+    // not in every round.
+    int moved = 0;
+    for (int round = 0; round < 5; ++round) {
+        const int here = CurrentProcessor();
+        ASSERT_TRUE(CPU_ISSET(here, &before));
+        LeaveProcessor(here);
+        moved += CurrentProcessor() != here ? 1 : 0;
+        cpu_set_t after;
+        CPU_ZERO(&after);
+        ASSERT_EQ(::sched_getaffinity(0, sizeof after, &after), 0);
+        EXPECT_TRUE(CPU_EQUAL(&after, &before)) << "round " << round;
+    }
+    EXPECT_GT(moved, 0);
+}
+
+TEST(LeaveProcessorTest, StaysWhereItIsOnItsOnlyProcessor)
+{
+    AffinityLimit limit(1);
+    if (!limit.ok())
+        GTEST_SKIP() << "the test thread cannot be kept to one processor";
+    const int here = CurrentProcessor();
+    LeaveProcessor(here);
+    EXPECT_EQ(CurrentProcessor(), here);
+    EXPECT_EQ(UsableProcessors(), 1U);
+}
+#endif
+
 struct CountCase
 {
     int processors;
     std::uint64_t bytes;
     unsigned most;
     unsigned workers;
+    unsigned helpers;  // the calling thread sharing the work
 };
 
 class WorkerCountTest : public testing::TestWithParam<CountCase> {};
@@ -104,19 +142,43 @@ TEST_P(WorkerCountTest, CountsTheProcessorsThisProcessMayRunOn)
         GTEST_SKIP() << "this process may not run on " << c.processors << " processors";
     EXPECT_EQ(UsableProcessors(), static_cast<unsigned>(c.processors));
     EXPECT_EQ(WorkerCount(c.bytes, c.most), c.workers);
+    EXPECT_EQ(HelperCount(c.bytes, c.most), c.helpers);
+    // What the sizes of the files need to be looked at for: no more helpers come of more.
+    const std::uint64_t enough = BytesForMostHelpers(c.most);
+    EXPECT_EQ(HelperCount(enough, c.most), HelperCount(std::uint64_t{1} << 50, c.most));
+    if (enough > 0) {
+        EXPECT_LT(HelperCount(enough - 1, c.most), HelperCount(enough, c.most));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorkerCountTest, testing::Values(
-    CountCase{1, 1024 * kMiB, 12, 0},   // the calling thread alone
-    CountCase{2, 1024 * kMiB, 12, 2},   // as under taskset -c 0,1
-    CountCase{4, 1024 * kMiB, 12, 4},
-    CountCase{4, 1024 * kMiB, 2, 2},    // the reader's own bound
-    CountCase{4, 16 * kMiB, 12, 2},     // one for each 8 MiB
-    CountCase{4, 8 * kMiB - 1, 12, 0}),
+    CountCase{1, 1024 * kMiB, 12, 0, 0},   // the calling thread alone
+    CountCase{2, 1024 * kMiB, 12, 2, 1},   // as under taskset -c 0,1
+    CountCase{4, 1024 * kMiB, 12, 4, 3},
+    CountCase{4, 1024 * kMiB, 2, 2, 2},    // the reader's own bound
+    CountCase{4, 16 * kMiB, 12, 2, 2},     // one for each 8 MiB
+    CountCase{4, 8 * kMiB - 1, 12, 0, 0}),
     NamedBy([](const CountCase& c) {
         return std::to_string(c.processors) + " processors " +
                (c.bytes % kMiB ? std::to_string(c.bytes) + " bytes" : std::to_string(c.bytes / kMiB) + " MiB") +
                " at most " + std::to_string(c.most);
     }));
+
+TEST(GuessBytesTest, SumsTheSizesUntilThereIsEnough)
+{
+    TempDir dir;
+    std::vector<std::string> paths;
+    for (std::size_t size : {100, 0, 250, 50})
+        paths.push_back(dir.Write("f" + std::to_string(paths.size()) + ".esp", std::vector<std::uint8_t>(size, 'x')));
+    paths.insert(paths.begin() + 2, dir.Path("missing.esp"));  // counts nothing
+    struct Case
+    {
+        std::uint64_t enough;
+        std::uint64_t sum;
+    };
+    for (const Case& c : {Case{UINT64_MAX, 400}, Case{400, 400}, Case{101, 350}, Case{100, 100}, Case{1, 100},
+                          Case{0, 0}})
+        EXPECT_EQ(GuessBytes(paths, c.enough), c.sum) << "enough " << c.enough;
+}
 
 } // namespace
