@@ -18,10 +18,9 @@ namespace quenbrook {
 // The entries of one list, in list order, held compactly: a small record per
 // entry (its level, its mark, where its id lies) and the bytes of every id one
 // after another in one text that the list owns, both in one allocation.
-// However many entries it has, a list takes one allocation, a copy one copy
-// and no free per entry, and a
-// walk through it reads memory in order; a master of a million entries is
-// walked many times per merge. An entry read gives its three fields, the id as
+// However many entries it has, they take one allocation, a copy one copy and
+// no free per entry, and a walk through them reads memory in order; a master
+// of a million entries is walked many times per merge. An entry read gives its three fields, the id as
 // a view into that text, good until the entries change.
 class LeveledEntries
 {
