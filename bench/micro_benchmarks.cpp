@@ -1,6 +1,7 @@
 #include "lists/LeveledListArray.h"
 #include "platform/FileLock.h"
 #include "platform/SaveFile.h"
+#include "plugin/ListRecord.h"
 #include "plugin/ListScan.h"
 #include "plugin/Reader.h"
 #include "plugin/Writer.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <random>
+#include <span>
 #include <vector>
 
 using namespace quenbrook;
@@ -60,6 +62,20 @@ void BM_Scan(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_Scan)->Arg(1 << 20)->Arg(16 << 20);
+
+void BM_ParseListRecord(benchmark::State& state)
+{
+    // Each list made anew, as a reader makes them.
+    std::vector<std::vector<std::uint8_t>> records;
+    for (int r = 0; r < 64; ++r)
+        records.push_back(ListRecord(MakeList("bench_lev_i_" + std::to_string(r), static_cast<int>(state.range(0)),
+                                              static_cast<std::uint32_t>(r), true)));
+    for (auto _ : state)
+        for (const auto& record : records)
+            benchmark::DoNotOptimize(ParseListRecord(std::span(record).subspan(16), false));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(records.size()));
+}
+BENCHMARK(BM_ParseListRecord)->Arg(12)->Arg(300);
 
 void BM_ListMergeFrom(benchmark::State& state)
 {

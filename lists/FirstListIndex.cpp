@@ -9,7 +9,8 @@ namespace quenbrook {
 
 std::size_t FirstListIndex::Hash(std::string_view name, std::int32_t creature)
 {
-    return std::hash<std::string_view>{}(name) ^ static_cast<std::size_t>(creature);
+    const std::size_t hash = std::hash<std::string_view>{}(name) ^ static_cast<std::size_t>(creature);
+    return hash ? hash : 1;  // so that 0 can stand for none
 }
 
 void FirstListIndex::Reserve(std::size_t lists)
@@ -20,12 +21,7 @@ void FirstListIndex::Reserve(std::size_t lists)
 
 std::size_t FirstListIndex::Probe(std::size_t hash, std::string_view name, std::int32_t creature) const
 {
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = m_slots[i];
-        if (!slot.list || (slot.hash == hash && slot.list->m_bCreature == creature && slot.list->m_strName == name))
-            return i;
-    }
+    return Probe(hash, [&](const CLeveledList& list) { return list.m_bCreature == creature && list.m_strName == name; });
 }
 
 void FirstListIndex::Rehash(std::size_t slots)
@@ -48,11 +44,12 @@ void FirstListIndex::Rehash(std::size_t slots)
     }
 }
 
-void FirstListIndex::AddIfFirst(CLeveledList* list)
+void FirstListIndex::AddIfFirst(CLeveledList* list, std::size_t hash)
 {
     Reserve(m_count + 1);
-    const std::size_t hash = Hash(list->m_strName, list->m_bCreature);
-    Slot& slot = m_slots[Probe(hash, list->m_strName, list->m_bCreature)];
+    Slot& slot = m_slots[Probe(hash, [&](const CLeveledList& other) {
+        return other.m_bCreature == list->m_bCreature && other.m_strName == list->m_strName;
+    })];
     if (slot.list)
         return;
     slot = {hash, list};

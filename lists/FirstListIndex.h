@@ -18,24 +18,41 @@ class FirstListIndex
 public:
     void Reserve(std::size_t lists);
     // Ignored when a list of the same name and kind is indexed already.
-    void AddIfFirst(CLeveledList* list);
+    // `hash` is Hash of the list's name and kind.
+    void AddIfFirst(CLeveledList* list, std::size_t hash);
     CLeveledList* Find(std::string_view name, std::int32_t creature) const;
-    // Asks for the memory that a search for this name and kind reads first,
-    // so that it is there by the time the search comes.
-    void Prefetch(std::string_view name, std::int32_t creature) const
+
+    // What every lookup of that name and kind starts from; computed once, it
+    // can be handed to the calls below. Never 0.
+    static std::size_t Hash(std::string_view name, std::int32_t creature);
+    // Asks for the memory that a search for this hash reads first, so that it
+    // is there by the time the search comes.
+    void Prefetch(std::size_t hash) const
     {
         if (!m_slots.empty())
-            __builtin_prefetch(&m_slots[Hash(name, creature) & (m_slots.size() - 1)]);
+            __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
     }
-    // Find, and where it finds nothing, the list that `make` gives (which must
-    // have that name and kind, and leave the index alone) becomes the first:
-    // one search for both.
+    // The list that a search for this hash most likely finds, or null: a
+    // guess to fetch ahead, never an answer (names are not compared).
+    CLeveledList* Likely(std::size_t hash) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const Slot& slot = m_slots[hash & (m_slots.size() - 1)];
+        return slot.hash == hash ? slot.list : nullptr;
+    }
+    // Find the list of `key`'s name and kind, and where there is none, the
+    // list that `make` gives (which must have that name and kind, and leave
+    // the index alone) becomes the first: one search for both. `hash` is
+    // Hash of key's name and kind; the key itself is looked at only where a
+    // list of that hash is found.
     template <typename Make>
-    CLeveledList* FindOrAdd(std::string_view name, std::int32_t creature, Make&& make)
+    CLeveledList* FindOrAdd(std::size_t hash, const CLeveledList& key, Make&& make)
     {
         Reserve(m_count + 1);
-        const std::size_t hash = Hash(name, creature);
-        Slot& slot = m_slots[Probe(hash, name, creature)];
+        Slot& slot = m_slots[Probe(hash, [&](const CLeveledList& list) {
+            return list.m_bCreature == key.m_bCreature && list.m_strName == key.m_strName;
+        })];
         if (slot.list)
             return slot.list;
         slot = {hash, make()};
@@ -50,8 +67,18 @@ private:
         CLeveledList* list = nullptr;  // null: free
     };
 
-    static std::size_t Hash(std::string_view name, std::int32_t creature);
-    // The slot holding the list of that name and kind, or the free one where it would go.
+    // The slot holding the list of that hash that `same` takes, or the free
+    // one where it would go.
+    template <typename Same>
+    std::size_t Probe(std::size_t hash, Same&& same) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = m_slots[i];
+            if (!slot.list || (slot.hash == hash && same(*slot.list)))
+                return i;
+        }
+    }
     std::size_t Probe(std::size_t hash, std::string_view name, std::int32_t creature) const;
     void Rehash(std::size_t slots);
 

@@ -1,7 +1,10 @@
 #include "lists/LeveledEntries.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace quenbrook {
 
@@ -19,51 +22,152 @@ void CheckRoom(std::size_t have, std::size_t more)
 
 } // namespace
 
+LeveledEntries::LeveledEntries(const LeveledEntries& other)
+{
+    if (other.m_count == 0 && other.m_textSize == 0)
+        return;
+    Reallocate(other.m_count, other.m_textSize);
+    CopyIn(other);
+}
+
+void LeveledEntries::CopyIn(const LeveledEntries& other)
+{
+    if (other.m_count)
+        std::memcpy(Slots(), other.Slots(), other.m_count * sizeof(Slot));
+    if (other.m_textSize)
+        std::memcpy(TextData(), other.TextData(), other.m_textSize);
+    m_count = other.m_count;
+    m_textSize = other.m_textSize;
+}
+
+LeveledEntries& LeveledEntries::operator=(const LeveledEntries& other)
+{
+    if (this == &other)
+        return *this;
+    if (other.m_count > m_room || other.m_textSize > m_textRoom)
+        return *this = LeveledEntries(other);
+    CopyIn(other);  // into the room this has, as a vector's copy goes
+    return *this;
+}
+
+LeveledEntries::LeveledEntries(LeveledEntries&& other) noexcept
+    : m_store(std::move(other.m_store)),
+      m_count(std::exchange(other.m_count, 0)),
+      m_room(std::exchange(other.m_room, 0)),
+      m_textSize(std::exchange(other.m_textSize, 0)),
+      m_textRoom(std::exchange(other.m_textRoom, 0))
+{
+}
+
+LeveledEntries& LeveledEntries::operator=(LeveledEntries&& other) noexcept
+{
+    if (this != &other) {
+        m_store = std::move(other.m_store);
+        m_count = std::exchange(other.m_count, 0);
+        m_room = std::exchange(other.m_room, 0);
+        m_textSize = std::exchange(other.m_textSize, 0);
+        m_textRoom = std::exchange(other.m_textRoom, 0);
+    }
+    return *this;
+}
+
+void LeveledEntries::Reallocate(std::size_t room, std::size_t textRoom)
+{
+    auto store = std::make_unique_for_overwrite<std::byte[]>(room * sizeof(Slot) + textRoom);
+    if (m_count)
+        std::memcpy(store.get(), Slots(), m_count * sizeof(Slot));
+    if (m_textSize)
+        std::memcpy(store.get() + room * sizeof(Slot), TextData(), m_textSize);
+    m_store = std::move(store);
+    m_room = room;
+    m_textRoom = textRoom;
+}
+
 void LeveledEntries::reserve(std::size_t entries, std::size_t textBytes)
 {
-    CheckRoom(m_text.size(), textBytes);
-    m_slots.reserve(m_slots.size() + entries);
-    m_text.reserve(m_text.size() + textBytes);
+    CheckRoom(m_textSize, textBytes);
+    if (m_count + entries > m_room || m_textSize + textBytes > m_textRoom)
+        Reallocate(std::max(m_room, m_count + entries), std::max(m_textRoom, m_textSize + textBytes));
+}
+
+LeveledEntries::Filler::Filler(LeveledEntries& entries, std::size_t most, std::size_t textBytes)
+    : m_entries(entries), m_most(most), m_textBytes(textBytes)
+{
+    CheckRoom(0, textBytes);
+    m_entries.clear();
+    m_entries.reserve(most, textBytes);
+}
+
+LeveledEntries::Filler::~Filler()
+{
+    m_entries.m_count = m_count;
+    m_entries.m_textSize = m_textUsed;
+}
+
+void LeveledEntries::Grow(std::size_t entries, std::size_t textBytes)
+{
+    CheckRoom(m_textSize, textBytes);
+    const std::size_t room =
+        m_count + entries > m_room ? std::max(m_count + entries, m_count + m_count / 2) : m_room;
+    const std::size_t textRoom = TextRoomFor(textBytes);
+    if (room != m_room || textRoom != m_textRoom)
+        Reallocate(room, textRoom);
+}
+
+std::size_t LeveledEntries::TextRoomFor(std::size_t textBytes) const
+{
+    // In steps, as a string grows.
+    return m_textSize + textBytes > m_textRoom ? std::max(m_textSize + textBytes, 2 * m_textRoom) : m_textRoom;
 }
 
 std::uint32_t LeveledEntries::Store(std::string_view id)
 {
-    CheckRoom(m_text.size(), id.size());
-    const auto offset = static_cast<std::uint32_t>(m_text.size());
-    m_text.append(id);
+    const auto offset = static_cast<std::uint32_t>(m_textSize);
+    if (!id.empty())
+        std::memcpy(TextData() + m_textSize, id.data(), id.size());
+    m_textSize += id.size();
     return offset;
 }
 
-void LeveledEntries::RoomForOneMore()
+void LeveledEntries::RoomForOneMore(std::size_t textBytes)
 {
-    if (m_slots.size() == m_slots.capacity())
-        m_slots.reserve(2 * m_slots.size() + 1);
+    CheckRoom(m_textSize, textBytes);
+    const std::size_t room = m_count == m_room ? 2 * m_room + 1 : m_room;
+    const std::size_t textRoom = TextRoomFor(textBytes);
+    if (room != m_room || textRoom != m_textRoom)
+        Reallocate(room, textRoom);
 }
 
 void LeveledEntries::push_back(std::int32_t level, std::string_view id, std::int32_t added)
 {
-    RoomForOneMore();
+    RoomForOneMore(id.size());
     const std::uint32_t offset = Store(id);
-    m_slots.push_back({offset, static_cast<std::uint32_t>(id.size()), level, added});
+    Slots()[m_count++] = {offset, static_cast<std::uint32_t>(id.size()), level, added};
 }
 
 void LeveledEntries::insert(std::size_t at, std::int32_t level, std::string_view id, std::int32_t added)
 {
-    RoomForOneMore();
+    RoomForOneMore(id.size());
     const std::uint32_t offset = Store(id);
-    m_slots.insert(m_slots.begin() + static_cast<std::ptrdiff_t>(at),
-                   Slot{offset, static_cast<std::uint32_t>(id.size()), level, added});
+    Slot* slots = Slots();
+    std::memmove(slots + at + 1, slots + at, (m_count - at) * sizeof(Slot));
+    slots[at] = {offset, static_cast<std::uint32_t>(id.size()), level, added};
+    ++m_count;
 }
 
 void LeveledEntries::append(const LeveledEntries& other)
 {
-    CheckRoom(m_text.size(), other.m_text.size());
-    m_slots.reserve(m_slots.size() + other.m_slots.size());
-    const auto base = static_cast<std::uint32_t>(m_text.size());
-    m_text.append(other.m_text);
-    for (Slot slot : other.m_slots) {
+    const std::size_t count = other.m_count, textSize = other.m_textSize;  // `other` may be this
+    reserve(count, textSize);
+    const auto base = static_cast<std::uint32_t>(m_textSize);
+    if (textSize)
+        std::memcpy(TextData() + m_textSize, other.TextData(), textSize);
+    m_textSize += textSize;
+    Slot* slots = Slots();
+    for (std::size_t i = 0; i < count; ++i) {
+        Slot slot = other.Slots()[i];
         slot.offset += base;
-        m_slots.push_back(slot);
+        slots[m_count++] = slot;
     }
 }
 

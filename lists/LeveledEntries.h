@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -14,10 +17,10 @@ namespace quenbrook {
 
 // The entries of one list, in list order, held compactly: a small record per
 // entry (its level, its mark, where its id lies) and the bytes of every id one
-// after another in one text that the list owns. However many entries it has, a
-// list takes two allocations, a copy two copies and no free per entry, and a
-// walk through it reads memory in order; a master of a million entries is
-// walked many times per merge. An entry read gives its three fields, the id as
+// after another in one text that the list owns, both in one allocation.
+// However many entries it has, they take one allocation, a copy one copy and
+// no free per entry, and a walk through them reads memory in order; a master
+// of a million entries is walked many times per merge. An entry read gives its three fields, the id as
 // a view into that text, good until the entries change.
 class LeveledEntries
 {
@@ -61,28 +64,79 @@ public:
         std::size_t m_at = 0;
     };
 
-    std::size_t size() const { return m_slots.size(); }
-    bool empty() const { return m_slots.empty(); }
+    LeveledEntries() = default;
+    LeveledEntries(const LeveledEntries& other);
+    LeveledEntries& operator=(const LeveledEntries& other);
+    LeveledEntries(LeveledEntries&& other) noexcept;
+    LeveledEntries& operator=(LeveledEntries&& other) noexcept;
+    ~LeveledEntries() = default;
+
+    std::size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
     void clear()
     {
-        m_slots.clear();
-        m_text.clear();
+        m_count = 0;
+        m_textSize = 0;
     }
     // Room for `entries` more entries whose ids take `textBytes` in all.
     void reserve(std::size_t entries, std::size_t textBytes);
 
-    Ref<false> operator[](std::size_t i) { return {m_slots[i].level, Id(i), m_slots[i].added}; }
-    Ref<true> operator[](std::size_t i) const { return {m_slots[i].level, Id(i), m_slots[i].added}; }
+    Ref<false> operator[](std::size_t i) { return {Slots()[i].level, Id(i), Slots()[i].added}; }
+    Ref<true> operator[](std::size_t i) const { return {Slots()[i].level, Id(i), Slots()[i].added}; }
     Iterator<false> begin() { return {this, 0}; }
     Iterator<false> end() { return {this, size()}; }
     Iterator<true> begin() const { return {this, 0}; }
     Iterator<true> end() const { return {this, size()}; }
 
-    std::string_view Id(std::size_t i) const { return {m_text.data() + m_slots[i].offset, m_slots[i].size}; }
-    std::int32_t Level(std::size_t i) const { return m_slots[i].level; }
+    std::string_view Id(std::size_t i) const { return {TextData() + Slots()[i].offset, Slots()[i].size}; }
+    std::int32_t Level(std::size_t i) const { return Slots()[i].level; }
     // The bytes of every id, each id once, in no set order (a merge adds its
     // ids behind the others): its size is what the ids take in all.
-    std::string_view Text() const { return m_text; }
+    std::string_view Text() const { return m_textSize ? std::string_view(TextData(), m_textSize) : std::string_view(""); }
+
+    // Asks for the entries and ids (of a short list; the first of a long one)
+    // ahead of a walk through them.
+    void Prefetch() const
+    {
+        constexpr std::size_t kLine = 64, kMost = 8 * kLine;
+        const char* records = reinterpret_cast<const char*>(Slots());
+        for (std::size_t at = 0; at < std::min(m_count * sizeof(Slot), kMost); at += kLine)
+            __builtin_prefetch(records + at);
+        for (std::size_t at = 0; at < std::min(m_textSize, kMost); at += kLine)
+            __builtin_prefetch(TextData() + at);
+    }
+
+    // Fills the entries, whatever they held, for a reader that knows how many
+    // can come at most and what their ids can take in all: the room for all
+    // of them is made at once and each is written into it without a check for
+    // room of its own. When it ends the entries hold what was added.
+    class Filler
+    {
+    public:
+        Filler(LeveledEntries& entries, std::size_t most, std::size_t textBytes);
+        ~Filler();
+        Filler(const Filler&) = delete;
+        Filler& operator=(const Filler&) = delete;
+
+        // False, and nothing added, where the entry would go past that room.
+        bool Add(std::int32_t level, const char* id, std::size_t size)
+        {
+            if (m_count == m_most || size > m_textBytes - m_textUsed)
+                return false;
+            std::memcpy(m_entries.TextData() + m_textUsed, id, size);
+            m_entries.Slots()[m_count++] = {static_cast<std::uint32_t>(m_textUsed), static_cast<std::uint32_t>(size),
+                                            level, 0};
+            m_textUsed += size;
+            return true;
+        }
+
+    private:
+        LeveledEntries& m_entries;
+        const std::size_t m_most;
+        const std::size_t m_textBytes;
+        std::size_t m_count = 0;
+        std::size_t m_textUsed = 0;
+    };
 
     void push_back(std::int32_t level, std::string_view id, std::int32_t added = 0);
     // Before the entry at `at` (size(): at the end).
@@ -95,19 +149,40 @@ private:
 
     struct Slot
     {
-        std::uint32_t offset;  // of the id in m_text
+        std::uint32_t offset;  // of the id in the text
         std::uint32_t size;
         std::int32_t level;
         std::int32_t added;
     };
 
-    // Appends the id's bytes and gives their offset.
+    // Room for that many more entries, in steps: a master's list is merged
+    // into again and again, and each move of its entries is an allocation and
+    // a free, the free often on another thread's heap.
+    void Grow(std::size_t entries, std::size_t textBytes);
+    // Appends the id's bytes into the room made for them and gives their offset.
     std::uint32_t Store(std::string_view id);
-    // Made before an id is stored, so that a failure leaves the text as it was.
-    void RoomForOneMore();
+    // Made before an id of that size is stored, so that a failure leaves the
+    // entries as they were.
+    void RoomForOneMore(std::size_t textBytes);
 
-    std::vector<Slot> m_slots;
-    std::string m_text;
+    Slot* Slots() { return reinterpret_cast<Slot*>(m_store.get()); }
+    const Slot* Slots() const { return reinterpret_cast<const Slot*>(m_store.get()); }
+    char* TextData() { return reinterpret_cast<char*>(m_store.get()) + m_room * sizeof(Slot); }
+    const char* TextData() const { return reinterpret_cast<const char*>(m_store.get()) + m_room * sizeof(Slot); }
+    // Moves what is held into a store of room for `room` entries and
+    // `textRoom` bytes of ids (no less than is held).
+    void Reallocate(std::size_t room, std::size_t textRoom);
+    // What `other` holds, into room made for it.
+    void CopyIn(const LeveledEntries& other);
+    // The text room wanted for that many more bytes of ids.
+    std::size_t TextRoomFor(std::size_t textBytes) const;
+
+    // Room for m_room entries, then for m_textRoom bytes of ids.
+    std::unique_ptr<std::byte[]> m_store;
+    std::size_t m_count = 0;
+    std::size_t m_room = 0;
+    std::size_t m_textSize = 0;
+    std::size_t m_textRoom = 0;
 };
 
 } // namespace quenbrook

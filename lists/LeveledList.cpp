@@ -1,6 +1,7 @@
 #include "lists/LeveledList.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -40,6 +41,28 @@ namespace {
 // Up to this many, a plain pass beats building anything to search.
 constexpr std::size_t kShortList = 32;
 
+std::uint64_t Word(const char* at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// Ids are compared for every entry of every merge, and most are short: those
+// of 8 to 16 bytes by two words that overlap, without a call. Ids of a game
+// mostly share their beginnings, so the end is looked at first.
+bool SameId(std::string_view a, std::string_view b)
+{
+    const std::size_t n = a.size();
+    if (n != b.size())
+        return false;
+    if (n < 8)
+        return std::memcmp(a.data(), b.data(), n) == 0;
+    if (Word(a.data() + n - 8) != Word(b.data() + n - 8))
+        return false;
+    return n <= 16 ? Word(a.data()) == Word(b.data()) : std::memcmp(a.data(), b.data(), n - 8) == 0;
+}
+
 } // namespace
 
 void CLeveledList::MergeFrom(const CLeveledList& source)
@@ -58,8 +81,8 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
 
     // The levels stand side by side, so that the searches run over them and
     // compare ids only where the level matches.
-    auto& slots = m_entries.m_slots;
-    const std::size_t n = slots.size();
+    quenbrook::LeveledEntries::Slot* slots = m_entries.Slots();
+    const std::size_t n = m_entries.size();
     levels.resize(n);
     bool sorted = true;
     for (std::size_t i = 0; i < n; ++i) {
@@ -100,7 +123,7 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
     for (std::size_t s = 0; s < source.m_entries.size(); ++s) {
         const std::int32_t level = source.m_entries.Level(s);
         const std::string_view id = source.m_entries.Id(s);
-        auto matches = [&](std::size_t i) { return levels[i] == level && m_entries.Id(i) == id; };
+        auto matches = [&](std::size_t i) { return levels[i] == level && SameId(m_entries.Id(i), id); };
         // The source is mostly ordered by level too: then the gap only moves on.
         if (level >= previous) {
             while (gap < n && (*ascending)[gap] <= level)
@@ -146,9 +169,9 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
     std::size_t text = 0;
     for (const Placed& p : placed)
         text += source.m_entries.Id(p.entry).size();
-    m_entries.reserve(placed.size(), text);
-    slots.resize(n + placed.size());
-    std::size_t out = slots.size();
+    m_entries.Grow(placed.size(), text);
+    slots = m_entries.Slots();
+    std::size_t out = n + placed.size();
     std::size_t old = n;
     for (auto next = placed.rbegin(); next != placed.rend(); ++next) {
         while (old > next->gap)
@@ -156,6 +179,7 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
         const std::string_view id = source.m_entries.Id(next->entry);
         slots[--out] = {m_entries.Store(id), static_cast<std::uint32_t>(id.size()), next->level, 1};
     }
+    m_entries.m_count = n + placed.size();
 }
 
 std::int32_t CLeveledList::GetCount() const

@@ -1,8 +1,9 @@
 #include "lists/LeveledListArray.h"
 
+#include <algorithm>
 #include <type_traits>
 
-CLeveledListArray::CLeveledListArray(const CLeveledListArray& other)
+CLeveledListArray::CLeveledListArray(const CLeveledListArray& other) : m_hashes(other.m_hashes)
 {
     // The index leads to the other's lists; this one builds its own when asked.
     m_lists.reserve(other.m_lists.size());
@@ -19,9 +20,35 @@ CLeveledListArray& CLeveledListArray::operator=(const CLeveledListArray& other)
 
 void CLeveledListArray::Add(std::unique_ptr<CLeveledList> list)
 {
-    if (m_indexed)
-        m_first.AddIfFirst(list.get());
+    Append(std::move(list), 0);
+}
+
+void CLeveledListArray::AddJustMade(std::unique_ptr<CLeveledList> list)
+{
+    const std::size_t hash = quenbrook::FirstListIndex::Hash(list->m_strName, list->m_bCreature);
+    Append(std::move(list), hash);
+}
+
+void CLeveledListArray::Append(std::unique_ptr<CLeveledList> list, std::size_t hash)
+{
+    RoomFor(1);
+    if (m_indexed) {
+        if (!hash)
+            hash = quenbrook::FirstListIndex::Hash(list->m_strName, list->m_bCreature);
+        m_first.AddIfFirst(list.get(), hash);
+    }
     m_lists.push_back(std::move(list));
+    m_hashes.push_back(hash);
+}
+
+void CLeveledListArray::RoomFor(std::size_t more)
+{
+    // In steps, as push_back grows: a master takes a plugin's lists after another.
+    const std::size_t size = m_lists.size();
+    if (size + more > m_lists.capacity())
+        m_lists.reserve(std::max(size + more, 2 * size));
+    if (size + more > m_hashes.capacity())
+        m_hashes.reserve(std::max(size + more, 2 * size));
 }
 
 std::int32_t CLeveledListArray::GetCount() const
@@ -34,14 +61,40 @@ CLeveledList* CLeveledListArray::GetAt(std::int32_t index) const
     return m_lists.at(static_cast<std::size_t>(index)).get();
 }
 
+namespace {
+
+constexpr std::size_t kSlotsAhead = 16;
+
+} // namespace
+
+void CLeveledListArray::HashAll() const
+{
+    // The lists lie all over the heap: each is fetched some lists ahead, its
+    // name a few lists later.
+    constexpr std::size_t kListsAhead = 32, kNamesAhead = 16;
+    const std::size_t count = m_lists.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kListsAhead < count && !m_hashes[i + kListsAhead])
+            __builtin_prefetch(m_lists[i + kListsAhead].get());
+        if (i + kNamesAhead < count && !m_hashes[i + kNamesAhead])
+            __builtin_prefetch(m_lists[i + kNamesAhead]->m_strName.data());
+        if (!m_hashes[i])
+            m_hashes[i] = quenbrook::FirstListIndex::Hash(m_lists[i]->m_strName, m_lists[i]->m_bCreature);
+    }
+}
+
 void CLeveledListArray::Index(std::size_t more) const
 {
     // Built on the first lookup: most arrays (a plugin's lists) are only read through.
     m_first.Reserve(m_lists.size() + more);
     if (m_indexed)
         return;
-    for (const auto& list : m_lists)
-        m_first.AddIfFirst(list.get());
+    HashAll();
+    for (std::size_t i = 0; i < m_lists.size(); ++i) {
+        if (i + kSlotsAhead < m_lists.size())
+            m_first.Prefetch(m_hashes[i + kSlotsAhead]);
+        m_first.AddIfFirst(m_lists[i].get(), m_hashes[i]);
+    }
     m_indexed = true;
 }
 
@@ -73,16 +126,38 @@ void CLeveledListArray::MergeLists(Source& source, int& merged, int& added)
     added = 0;
     // Room for every source list, should all be new: no rehash halfway.
     Index(source.m_lists.size());
-    // The index is larger than the cache: its slots for the lists a few ahead
-    // are fetched while this one is merged.
-    constexpr std::size_t kAhead = 4;
     auto& lists = source.m_lists;
-    for (std::size_t i = 0; i < lists.size(); ++i) {
-        if (i + kAhead < lists.size())
-            m_first.Prefetch(lists[i + kAhead]->m_strName, lists[i + kAhead]->m_bCreature);
+    const std::size_t count = lists.size();
+
+    // No push_back below can fail.
+    RoomFor(count);
+
+    // Both arrays' lists lie all over the heap, the index is larger than the
+    // cache, and a merge is short: everything a merge reads is fetched a few
+    // lists ahead, each step once the step before it has arrived: the index
+    // slot, the list it likely leads to, and where there is one, the
+    // entries of both. A list that is new is not looked at at all.
+    source.HashAll();
+    const auto& hashes = source.m_hashes;
+    constexpr std::size_t kMatchesAhead = 8, kEntriesAhead = 4;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kSlotsAhead < count)
+            m_first.Prefetch(hashes[i + kSlotsAhead]);
+        if (i + kMatchesAhead < count) {
+            if (const CLeveledList* likely = m_first.Likely(hashes[i + kMatchesAhead])) {
+                __builtin_prefetch(likely);
+                __builtin_prefetch(lists[i + kMatchesAhead].get());
+            }
+        }
+        if (i + kEntriesAhead < count) {
+            if (const CLeveledList* likely = m_first.Likely(hashes[i + kEntriesAhead])) {
+                likely->m_entries.Prefetch();
+                lists[i + kEntriesAhead]->m_entries.Prefetch();
+            }
+        }
         auto& list = lists[i];
         // A list appended for an earlier source list is found too.
-        CLeveledList* match = m_first.FindOrAdd(list->m_strName, list->m_bCreature, [&] {
+        CLeveledList* match = m_first.FindOrAdd(hashes[i], *list, [&] {
             if constexpr (std::is_const_v<Source>) {
                 auto copy = std::make_unique<CLeveledList>();
                 copy->CopyFrom(*list);
@@ -91,6 +166,7 @@ void CLeveledListArray::MergeLists(Source& source, int& merged, int& added)
                 // What CopyFrom into a new list would make, without the copy.
                 m_lists.push_back(std::move(list));
             }
+            m_hashes.push_back(hashes[i]);
             return m_lists.back().get();
         });
         if (match) {
@@ -121,7 +197,15 @@ void CLeveledListArray::MergeFrom(CLeveledListArray&& source, int& merged, int& 
 void CLeveledListArray::DropMoved()
 {
     // The lists not moved stay, and nothing else: the index led to moved ones too.
-    std::erase(m_lists, nullptr);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_lists.size(); ++i) {
+        if (!m_lists[i])
+            continue;
+        m_lists[kept] = std::move(m_lists[i]);
+        m_hashes[kept++] = m_hashes[i];
+    }
+    m_lists.resize(kept);
+    m_hashes.resize(kept);
     m_first = quenbrook::FirstListIndex();
     m_indexed = false;
 }

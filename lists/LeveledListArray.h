@@ -21,6 +21,11 @@ public:
     CLeveledListArray& operator=(CLeveledListArray&&) = default;
 
     void Add(std::unique_ptr<CLeveledList> list);
+    // The same for a list just made, its name still at hand: what a merge
+    // looks the list up by is worked out now, so that the merge (on another
+    // thread, the list long out of its cache) need not look at a list it
+    // only takes.
+    void AddJustMade(std::unique_ptr<CLeveledList> list);
     std::int32_t GetCount() const;
     CLeveledList* GetAt(std::int32_t index) const;
 
@@ -43,10 +48,18 @@ private:
     void MergeLists(Source& source, int& merged, int& added);
     // Builds the index on the first lookup; with room for `more` lists to come.
     void Index(std::size_t more) const;
+    // Room for `more` lists, made before any is taken.
+    void RoomFor(std::size_t more);
+    void Append(std::unique_ptr<CLeveledList> list, std::size_t hash);
+    // Hashes the lists not hashed yet.
+    void HashAll() const;
     // After a moving merge: the lists moved out are dropped.
     void DropMoved();
 
     std::vector<std::unique_ptr<CLeveledList>> m_lists;
+    // The index hash of each list's name and kind, beside it; 0 where it is
+    // not worked out yet.
+    mutable std::vector<std::size_t> m_hashes;
     // The first list of each name and kind. Lists are only appended, so the
     // first match never changes once it exists.
     mutable quenbrook::FirstListIndex m_first;

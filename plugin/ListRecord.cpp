@@ -3,7 +3,30 @@
 #include "plugin/Format.h"
 #include "plugin/LittleEndian.h"
 
+#include <bit>
 #include <cstring>
+
+namespace {
+
+// The first NUL in [from, end), or end. Ids are short and there is one for
+// every entry read: the first words are searched here, not by a call each.
+const std::uint8_t* FirstNul(const std::uint8_t* from, const std::uint8_t* end)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        // The lowest byte flagged is the first 0 (a flag above it may be false).
+        constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+        for (int words = 0; words < 4 && end - from >= 8; ++words, from += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, from, sizeof word);
+            if (const std::uint64_t zeros = (word - kOnes) & ~word & kHighs)
+                return from + std::countr_zero(zeros) / 8;
+        }
+    }
+    const void* nul = std::memchr(from, 0, static_cast<std::size_t>(end - from));
+    return nul ? static_cast<const std::uint8_t*>(nul) : end;
+}
+
+} // namespace
 
 std::optional<std::size_t> ReadZString(std::span<const std::uint8_t> data, std::size_t offset,
                                        std::string& out)
@@ -56,17 +79,22 @@ bool quenbrook::ParseListRecordInto(std::span<const std::uint8_t> data, bool isC
         return false;
     // Each entry takes its id and a fixed number of bytes more: what is left
     // bounds the ids' text, and is exactly it in a record laid out as written.
-    list.m_entries.reserve(count, data.size() - entry - count * smallestEntry);
+    // Ids that go past it leave too little room for the entries after them.
+    quenbrook::LeveledEntries::Filler entries(list.m_entries, count, data.size() - entry - count * smallestEntry);
+    const std::uint8_t* const end = data.data() + data.size();
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::size_t id = entry + kEntryIdText;
-        const void* nul = id < data.size() ? std::memchr(data.data() + id, 0, data.size() - id) : nullptr;
-        if (!nul)
+        if (id >= data.size())
             return false;
-        const std::size_t afterId = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - data.data()) + 1;
+        const std::uint8_t* nul = FirstNul(data.data() + id, end);
+        if (nul == end)
+            return false;
+        const std::size_t afterId = static_cast<std::size_t>(nul - data.data()) + 1;
         if (data.size() - afterId < kEntryAfterId)
             return false;
         auto level = quenbrook::LittleEndian::Read<std::int32_t>(data.data() + afterId + kLevelAfterId, kLevelSize);
-        list.AppendEntry(level, {reinterpret_cast<const char*>(data.data() + id), afterId - 1 - id});
+        if (!entries.Add(level, reinterpret_cast<const char*>(data.data() + id), afterId - 1 - id))
+            return false;
         entry = afterId + kEntryAfterId;
     }
     return true;

@@ -163,7 +163,7 @@ ListFound AddTo(CLeveledListArray& lists)
 {
     return [&lists](std::span<const std::uint8_t> data, bool creature) {
         if (auto list = ParseListRecord(data, creature))
-            lists.Add(std::move(list));
+            lists.AddJustMade(std::move(list));
     };
 }
 

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -103,6 +104,46 @@ void PlainScan(const std::vector<std::uint8_t>& b, CLeveledListArray& lists)
         }
         p = p + 16 + s;
     }
+}
+
+// A list record's data read field by field, one byte at a time: the name and
+// each id up to their NUL, the fixed fields at their places after them.
+std::unique_ptr<CLeveledList> PlainParse(const std::vector<std::uint8_t>& b, bool creature)
+{
+    auto list = std::make_unique<CLeveledList>();
+    list->m_bCreature = creature;
+    std::size_t at = 8;
+    auto text = [&](std::string& out) {
+        out.clear();
+        for (; at < b.size() && b[at] != 0; ++at)
+            out += static_cast<char>(b[at]);
+        if (at >= b.size())
+            return false;
+        ++at;  // past the NUL
+        return true;
+    };
+    if (!text(list->m_strName) || b.size() - at < 33)
+        return nullptr;
+    const std::uint8_t flags = b[at + 8];
+    if (flags >= 1 && flags <= 3) {
+        list->m_bEachItem = !creature && (flags & 1);
+        list->m_bAllLevels = creature || (flags & 2);
+    }
+    list->m_nChanceNone = b[at + 20];
+    const std::uint32_t count = U32At(b, at + 29);
+    at += 33;
+    // A count too large for the bytes left is refused before any entry is read.
+    if (count > (b.size() - at) / 19)
+        return nullptr;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        at += 8;
+        std::string id;
+        if (!text(id) || b.size() - at < 10)
+            return nullptr;
+        list->AppendEntry(b[at + 8] | b[at + 9] << 8, id);
+        at += 10;
+    }
+    return list;
 }
 
 void PlainListMerge(CLeveledList& d, const CLeveledList& s)
@@ -232,9 +273,16 @@ public:
 
     CLeveledListArray RandomArray(int lists, int maxEntries, int names = 40)
     {
+        // The lists a reader makes are hashed as they come, others on the
+        // first lookup: both side by side.
         CLeveledListArray a;
-        for (int i = 0; i < lists; ++i)
-            AddList(a, RandomList(maxEntries, names));
+        for (int i = 0; i < lists; ++i) {
+            auto list = std::make_unique<CLeveledList>(RandomList(maxEntries, names));
+            if (Pick(2))
+                a.AddJustMade(std::move(list));
+            else
+                a.Add(std::move(list));
+        }
         return a;
     }
 
@@ -473,6 +521,63 @@ TEST(FastPathSamenessTest, FilesReadInChunksFindWhatTheWholeBufferScanFinds)
     }
 }
 
+TEST(FastPathSamenessTest, ListRecordsParseAsTheFieldByFieldReadParsesThem)
+{
+    Generator gen(23);
+    for (int round = 0; round < 3000; ++round) {
+        const CLeveledList made = gen.RandomList(round % 50 == 0 ? 300 : 20);
+        const auto record = ListRecord(made);
+        std::vector<std::uint8_t> data(record.begin() + 16, record.end());
+        // Faults of every kind a reader meets: cut anywhere, a byte changed
+        // (a NUL gone, one more, a count or a size field), a count far off.
+        const int faults = gen.Pick(4);
+        for (int f = 0; f < faults && !data.empty(); ++f) {
+            const std::size_t at = static_cast<std::size_t>(gen.Pick(static_cast<int>(data.size())));
+            switch (gen.Pick(4)) {
+            case 0:
+                data.resize(at);
+                break;
+            case 1:
+                data[at] = data[at] ? 0 : 'x';
+                break;
+            case 2:
+                data[at] ^= static_cast<std::uint8_t>(1 + gen.Pick(255));
+                break;
+            default:
+                if (data.size() >= made.m_strName.size() + 42)
+                    LittleEndian::Put<std::uint32_t>(data.data() + made.m_strName.size() + 38,
+                                                     static_cast<std::uint32_t>(made.GetCount() + gen.Pick(5) - 2));
+                break;
+            }
+        }
+        const bool creature = gen.Pick(2) == 1;
+        auto fast = ParseListRecord(data, creature);
+        auto plain = PlainParse(data, creature);
+        ASSERT_EQ(fast == nullptr, plain == nullptr) << "round " << round;
+        if (!fast)
+            continue;
+        CLeveledListArray fastOne, plainOne;
+        fastOne.Add(std::move(fast));
+        plainOne.Add(std::move(plain));
+        ASSERT_EQ(Dump(fastOne), Dump(plainOne)) << "round " << round;
+    }
+}
+
+// A copy finds its lists by what the array keeps beside them: it must find
+// the first list of each name and kind, as a walk from the start does.
+void ExpectACopyFindsTheFirstOfEach(const CLeveledListArray& lists, int round)
+{
+    CLeveledListArray copy = lists;
+    std::map<std::pair<std::string, int>, int> first;
+    for (int i = 0; i < copy.GetCount(); ++i)
+        first.emplace(std::pair(copy.GetAt(i)->m_strName, copy.GetAt(i)->m_bCreature), i);
+    for (int i = 0; i < copy.GetCount(); ++i) {
+        const CLeveledList& l = *copy.GetAt(i);
+        ASSERT_EQ(copy.FindList(l.m_strName, l.m_bCreature), copy.GetAt(first.at({l.m_strName, l.m_bCreature})))
+            << "round " << round << ", list " << i;
+    }
+}
+
 TEST(FastPathSamenessTest, MergesMatchTheLinearRules)
 {
     Generator gen(99);
@@ -512,6 +617,8 @@ TEST(FastPathSamenessTest, MergesMatchTheLinearRules)
             ASSERT_EQ(Dump(movingMaster), Dump(plainMaster)) << "round " << round;
             ASSERT_EQ(Dump(usedUp), Dump(plainLeft)) << "round " << round;
         }
+        ExpectACopyFindsTheFirstOfEach(fastMaster, round);
+        ExpectACopyFindsTheFirstOfEach(movingMaster, round);
     }
 }
 

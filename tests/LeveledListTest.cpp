@@ -77,6 +77,49 @@ TEST(LeveledListTest, CopyFromAppendsBehindExistingEntriesAndTakesTheFields)
     EXPECT_EQ(list.m_nChanceNone, 40);
 }
 
+// A list's entries and ids share one block of memory: every way of copying
+// or moving it must give entries that stand on their own.
+TEST(LeveledListTest, CopiesAndMovesHoldTheEntriesTheirOwnWay)
+{
+    const CLeveledList small = MakeList("s", false, {{1, "a"}, {2, "bb"}});
+    CLeveledList large = MakeList("l", false, {{5, "a_rather_long_id"}, {3, "x"}, {7, "yy"}, {9, "zzz"}});
+    large.m_entries[2].m_bAdded = 1;
+    const std::string smallText = Render(small), largeText = Render(large);
+
+    struct Case
+    {
+        const char* what;
+        CLeveledList from;
+        CLeveledList into;
+    };
+    for (auto& c : std::vector<Case>{{"a smaller one into the room of a larger", small, large},
+                                     {"a larger one into a smaller", large, small},
+                                     {"into a list without entries", large, CLeveledList()},
+                                     {"a list without entries into a larger", CLeveledList(), large}}) {
+        const std::string expected = Render(c.from), marks = Marks(c.from);
+        c.into = c.from;
+        EXPECT_EQ(Render(c.into), expected) << c.what;
+        EXPECT_EQ(Marks(c.into), marks) << c.what;
+        EXPECT_EQ(c.into.m_entries.Text().size(), c.from.m_entries.Text().size()) << c.what;
+        c.from.AppendEntry(4, "after the copy");
+        c.into.AppendEntry(6, "only here");
+        EXPECT_EQ(Render(c.into), expected + (expected.empty() ? "" : ", ") + "6 only here") << c.what;
+    }
+
+    CLeveledList self = large;
+    self = *&self;
+    EXPECT_EQ(Render(self), largeText);
+
+    CLeveledList moved = std::move(self);
+    EXPECT_EQ(Render(moved), largeText);
+    EXPECT_EQ(self.GetCount(), 0) << "a list moved from is left empty";
+    self.AppendEntry(1, "again");
+    EXPECT_EQ(Render(self), "1 again");
+    moved = std::move(self);
+    EXPECT_EQ(Render(moved), "1 again");
+    EXPECT_EQ(Render(small), smallText);
+}
+
 TEST(ListDetailsTest, CreatureListMatchesTheWorkedExample)
 {
     CLeveledList list = MakeList("c_example", true, {{1, "c_first"}, {1, "c_second"}, {4, "c_third"}});

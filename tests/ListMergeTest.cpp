@@ -68,6 +68,24 @@ TEST(ListMergeRulesTest, DestinationKeepsItsOwnFields)
     EXPECT_EQ(d.m_strName, "l");
 }
 
+// Ids are compared in words where they are long enough: an id that differs
+// from a present one in any single byte, at any length, is another entry.
+TEST(ListMergeRulesTest, IdsDifferingInOneByteAreOtherEntriesAtEveryLength)
+{
+    for (std::size_t length = 1; length <= 40; ++length) {
+        std::string present;
+        for (std::size_t i = 0; i < length; ++i)
+            present += static_cast<char>('a' + i % 26);
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string other = present;
+            other[at] = static_cast<char>(0xE9);
+            CLeveledList d = MakeList("l", false, {{3, present}});
+            d.MergeFrom(MakeList("l", false, {{3, present}, {3, other}}));
+            EXPECT_EQ(Render(d), "3 " + present + ", 3 " + other) << "length " << length << ", byte " << at;
+        }
+    }
+}
+
 std::string Names(const CLeveledListArray& array)
 {
     std::string out;
