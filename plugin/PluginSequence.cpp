@@ -19,7 +19,7 @@ namespace quenbrook {
 namespace {
 
 constexpr unsigned kMostWorkers = 12;
-// Who read a file that was read on the calling thread.
+// What a file read on the calling thread has for the worker that read it.
 constexpr unsigned kCaller = UINT_MAX;
 
 struct FileResult
@@ -28,7 +28,7 @@ struct FileResult
     CLeveledListArray lists;
     std::size_t weight = 0;  // see Weight
     std::exception_ptr error;
-    unsigned readBy = kCaller;  // the worker
+    unsigned readBy = kCaller;  // the worker that read it
 };
 
 struct WorkerState
@@ -141,7 +141,7 @@ struct PluginSequenceReader::Shared
     }
 
     // With the lock held, after a file is read: what was given back meanwhile
-    // is freed, the lock let go; from then on GiveBack frees them itself.
+    // is freed, the lock let go; from then on GiveBack frees what it is given.
     void FreeSpent(std::unique_lock<std::mutex>& lock, unsigned self)
     {
         WorkerState& worker = workers[self];
@@ -262,6 +262,7 @@ void PluginSequenceReader::GiveBack(CLeveledListArray spent)
         try {
             s.workers[s.lastReadBy].spent.push_back(std::move(spent));
         } catch (const std::bad_alloc&) {
+            // then freed here after all
         }
     }
 }
