@@ -5,6 +5,8 @@
 #include "res/Resource.h"
 #include "res/StringTable.h"
 
+#include <utility>
+
 using namespace quenbrook;
 
 CMergeDlg::CMergeDlg(TemplateDialog* parent)
@@ -71,7 +73,7 @@ void CMergeDlg::ShowLists(const ListBox& list, const CLeveledListArray& lists, s
     if (names.empty())
         names.push_back("No leveled lists found");
     // All at once: a master of tens of thousands of lists is listed in a moment.
-    list.AddStrings(names);
+    list.AddStrings(std::move(names));
     count = std::to_string(lists.GetCount()) + " Leveled Lists";
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/BackgroundFree.h"
 #include "gamesearch/OpenMwPlaces.h"
 #include "lists/LeveledListArray.h"
 #include "platform/CodePage.h"
@@ -97,4 +98,7 @@ private:
     std::unique_ptr<quenbrook::MasterSession> m_pMasterSession;
     // What the window keeps from one command to the next until it closes.
     quenbrook::RunMemory m_runMemory;
+    // The master lists a merge replaced. Last, so that it is destroyed first:
+    // the window closes only once they are freed.
+    BackgroundFree m_replacedLists;
 };

@@ -8,6 +8,8 @@
 #include "ui/SystemDialogs.h"
 #include "ui/WaitCursor.h"
 
+#include <utility>
+
 using namespace quenbrook;
 
 void CMergeDlg::OnBnClickedMergeAll()
@@ -53,7 +55,7 @@ void CMergeDlg::OnBnClickedMergeAll()
         // keeps the file it shows, so that a later "Merge!" merges that file.
         std::unique_ptr<CLeveledListArray> lastPlugin;
         counts = MergeAllPlugins(*m_pMasterSession, master, plugins, lastPlugin, options);
-        m_pMasterLists = std::move(master);
+        m_replacedLists.Free(std::exchange(m_pMasterLists, std::move(master)));
         ShowLists(m_listMaster, *m_pMasterLists, m_strMasterCount);
     }
     ShowMessage(this,

@@ -12,6 +12,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <utility>
+
 namespace quenbrook {
 
 namespace {
@@ -148,10 +150,10 @@ int ListBox::AddString(const std::string& bytes, const std::string& shown) const
     return list ? list->AddString(bytes, FromFileName(shown)) : -1;
 }
 
-void ListBox::AddStrings(const std::vector<std::string>& bytes) const
+void ListBox::AddStrings(std::vector<std::string> bytes) const
 {
     if (SortedListBox* list = List(m_dialog, m_id))
-        list->AddStrings(bytes);
+        list->AddStrings(std::move(bytes));
 }
 
 void ListBox::SetCodePage(CodePage codePage) const

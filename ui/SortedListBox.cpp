@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace quenbrook {
 
@@ -52,13 +53,13 @@ int SortedListBox::Insert(Row row, const QString& shown)
     return low;
 }
 
-void SortedListBox::AddStrings(const std::vector<std::string>& bytes)
+void SortedListBox::AddStrings(std::vector<std::string> bytes)
 {
     std::vector<Shown> added;
     added.reserve(bytes.size());
-    for (const std::string& b : bytes) {
+    for (std::string& b : bytes) {
         QString text = DecodeAnsi(b, m_codePage);
-        added.push_back({text.toCaseFolded(), std::move(text), {b, true}});
+        added.push_back({text.toCaseFolded(), std::move(text), {std::move(b), true}});
     }
     Merge(std::move(added));
 }

@@ -26,7 +26,7 @@ public:
     int AddString(const std::string& bytes, const QString& shown);
     // Adds many at once, as AddString would one after another, but sorted once
     // and shown in one go: tens of thousands of names take a moment, not seconds.
-    void AddStrings(const std::vector<std::string>& bytes);
+    void AddStrings(std::vector<std::string> bytes);
     // Shows the 8-bit items decoded in `codePage` from now on, sorted anew.
     void SetCodePage(CodePage codePage);
     int GetCount() const;
