@@ -55,8 +55,10 @@ void CMergeDlg::OnBnClickedMergeAll()
         // keeps the file it shows, so that a later "Merge!" merges that file.
         std::unique_ptr<CLeveledListArray> lastPlugin;
         counts = MergeAllPlugins(*m_pMasterSession, master, plugins, lastPlugin, options);
-        m_replacedLists.Free(std::exchange(m_pMasterLists, std::move(master)));
+        std::unique_ptr<CLeveledListArray> replaced = std::exchange(m_pMasterLists, std::move(master));
         ShowLists(m_listMaster, *m_pMasterLists, m_strMasterCount);
+        // Only once the list box is filled: frees beside its allocations slow both.
+        m_replacedLists.Free(std::move(replaced));
     }
     ShowMessage(this,
                 "Merge successful!\n\n" + std::to_string(counts.pluginsChecked) + " Plugins Checked\n" +
