@@ -5,7 +5,7 @@
 #include "res/Resource.h"
 #include "res/StringTable.h"
 
-#include <utility>
+#include <string_view>
 
 using namespace quenbrook;
 
@@ -66,14 +66,15 @@ void CMergeDlg::SetCodePage(quenbrook::CodePage codePage)
 void CMergeDlg::ShowLists(const ListBox& list, const CLeveledListArray& lists, std::string& count)
 {
     list.ResetContent();
-    std::vector<std::string> names;
+    // Seen, not copied: the list box keeps the bytes of all in one piece.
+    std::vector<std::string_view> names;
     names.reserve(static_cast<std::size_t>(lists.GetCount()));
     for (std::int32_t i = 0; i < lists.GetCount(); ++i)
         names.push_back(lists.GetAt(i)->m_strName);
     if (names.empty())
         names.push_back("No leveled lists found");
     // All at once: a master of tens of thousands of lists is listed in a moment.
-    list.AddStrings(std::move(names));
+    list.AddStrings(names);
     count = std::to_string(lists.GetCount()) + " Leveled Lists";
 }
 

@@ -4,7 +4,7 @@
 
 namespace quenbrook {
 
-QString DecodeAnsi(const std::string& bytes, CodePage codePage)
+QString DecodeAnsi(std::string_view bytes, CodePage codePage)
 {
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar* out = text.data();

@@ -12,8 +12,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include <utility>
-
 namespace quenbrook {
 
 namespace {
@@ -150,10 +148,10 @@ int ListBox::AddString(const std::string& bytes, const std::string& shown) const
     return list ? list->AddString(bytes, FromFileName(shown)) : -1;
 }
 
-void ListBox::AddStrings(std::vector<std::string> bytes) const
+void ListBox::AddStrings(const std::vector<std::string_view>& bytes) const
 {
     if (SortedListBox* list = List(m_dialog, m_id))
-        list->AddStrings(std::move(bytes));
+        list->AddStrings(bytes);
 }
 
 void ListBox::SetCodePage(CodePage codePage) const

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quenbrook {
@@ -59,9 +60,8 @@ public:
     int AddString(const std::string& bytes) const;
     // Adds the bytes shown as `shown`, which a change of code page leaves as it is.
     int AddString(const std::string& bytes, const std::string& shown) const;
-    // Adds many 8-bit texts at once, each at its sorted place; the items keep
-    // the strings given, so that a long list is not copied once more.
-    void AddStrings(std::vector<std::string> bytes) const;
+    // Adds many 8-bit texts at once, each at its sorted place.
+    void AddStrings(const std::vector<std::string_view>& bytes) const;
     // Shows the 8-bit items decoded in `codePage` from now on, sorted anew.
     void SetCodePage(CodePage codePage) const;
     int GetCount() const;

@@ -3,7 +3,10 @@
 #include "ui/AnsiText.h"
 
 #include <algorithm>
+#include <cstring>
+#include <exception>
 #include <iterator>
+#include <thread>
 #include <utility>
 
 namespace quenbrook {
@@ -19,6 +22,41 @@ namespace {
 
 bool Before(const QString& a, const QString& b) { return a < b; }
 
+// Decoding and case folding a master's names waits mostly on memory: spread
+// over threads, tens of thousands take a fraction of the time.
+constexpr std::size_t kNamesPerThread = 4096;
+
+// Runs `work(from, to)` over [0, count) in slices of at least kNamesPerThread,
+// one thread each, the calling thread taking the first; the slices' bounds, in
+// order. A slice's exception is thrown here, once all are done.
+template <class Work>
+std::vector<std::size_t> InSlices(std::size_t count, const Work& work)
+{
+    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t slices = std::clamp<std::size_t>(count / kNamesPerThread, 1, processors);
+    std::vector<std::size_t> bounds;
+    for (std::size_t i = 0; i <= slices; ++i)
+        bounds.push_back(count * i / slices);
+    std::vector<std::exception_ptr> failed(slices);
+    auto run = [&](std::size_t slice) {
+        try {
+            work(bounds[slice], bounds[slice + 1]);
+        } catch (...) {
+            failed[slice] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t slice = 1; slice < slices; ++slice)
+            helpers.emplace_back(run, slice);
+        run(0);
+    }
+    for (const std::exception_ptr& e : failed)
+        if (e)
+            std::rethrow_exception(e);
+    return bounds;
+}
+
 } // namespace
 
 SortedListBox::SortedListBox(QWidget* parent) : QListWidget(parent)
@@ -31,11 +69,24 @@ void SortedListBox::ResetContent()
 {
     clear();
     m_rows.clear();
+    m_bytes.clear();
 }
 
-int SortedListBox::AddString(const std::string& bytes) { return Insert({bytes, true}, DecodeAnsi(bytes, m_codePage)); }
+SortedListBox::Row SortedListBox::Keep(std::string_view bytes, bool decoded)
+{
+    const Row row{m_bytes.size(), bytes.size(), decoded};
+    m_bytes.append(bytes);
+    return row;
+}
 
-int SortedListBox::AddString(const std::string& bytes, const QString& shown) { return Insert({bytes, false}, shown); }
+std::string_view SortedListBox::BytesOf(const Row& row) const
+{
+    return std::string_view(m_bytes).substr(row.offset, row.size);
+}
+
+int SortedListBox::AddString(const std::string& bytes) { return Insert(Keep(bytes, true), DecodeAnsi(bytes, m_codePage)); }
+
+int SortedListBox::AddString(const std::string& bytes, const QString& shown) { return Insert(Keep(bytes, false), shown); }
 
 int SortedListBox::Insert(Row row, const QString& shown)
 {
@@ -49,30 +100,47 @@ int SortedListBox::Insert(Row row, const QString& shown)
             high = mid;
     }
     insertItem(low, shown);
-    m_rows.insert(m_rows.begin() + low, std::move(row));
+    m_rows.insert(m_rows.begin() + low, row);
     return low;
 }
 
-void SortedListBox::AddStrings(std::vector<std::string> bytes)
+bool SortedListBox::SortsBefore(const Shown& a, const Shown& b) { return Before(a.key, b.key); }
+
+void SortedListBox::AddStrings(const std::vector<std::string_view>& bytes)
 {
-    std::vector<Shown> added;
-    added.reserve(bytes.size());
-    for (std::string& b : bytes) {
-        QString text = DecodeAnsi(b, m_codePage);
-        added.push_back({text.toCaseFolded(), std::move(text), {std::move(b), true}});
+    std::vector<Shown> added(bytes.size());
+    std::size_t end = m_bytes.size();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        added[i].row = {end, bytes[i].size(), true};
+        end += bytes[i].size();
     }
+    m_bytes.resize(end);
+    // Each slice sorted on its own thread, then merged in order: stable as one sort.
+    const std::vector<std::size_t> bounds = InSlices(bytes.size(), [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            Shown& shown = added[i];
+            if (!bytes[i].empty())
+                std::memcpy(m_bytes.data() + shown.row.offset, bytes[i].data(), bytes[i].size());
+            shown.text = DecodeAnsi(bytes[i], m_codePage);
+            shown.key = shown.text.toCaseFolded();
+        }
+        std::stable_sort(added.begin() + static_cast<std::ptrdiff_t>(from),
+                         added.begin() + static_cast<std::ptrdiff_t>(to), SortsBefore);
+    });
+    for (std::size_t slice = 2; slice < bounds.size(); ++slice)
+        std::inplace_merge(added.begin(), added.begin() + static_cast<std::ptrdiff_t>(bounds[slice - 1]),
+                           added.begin() + static_cast<std::ptrdiff_t>(bounds[slice]), SortsBefore);
     Merge(std::move(added));
 }
 
 void SortedListBox::Merge(std::vector<Shown> added)
 {
-    auto before = [](const Shown& a, const Shown& b) { return Before(a.key, b.key); };
-    std::stable_sort(added.begin(), added.end(), before);
+    auto before = SortsBefore;
     std::vector<Shown> there;
     there.reserve(m_rows.size());
     for (int i = 0; i < count(); ++i) {
         const QString text = item(i)->text();
-        there.push_back({text.toCaseFolded(), text, std::move(m_rows[static_cast<std::size_t>(i)])});
+        there.push_back({text.toCaseFolded(), text, m_rows[static_cast<std::size_t>(i)]});
     }
     // The rows there first among equal texts, as for items added one by one.
     std::vector<Shown> all;
@@ -86,7 +154,7 @@ void SortedListBox::Merge(std::vector<Shown> added)
     m_rows.reserve(all.size());
     for (Shown& shown : all) {
         texts.push_back(std::move(shown.text));
-        m_rows.push_back(std::move(shown.row));
+        m_rows.push_back(shown.row);
     }
     clear();
     addItems(texts);
@@ -98,23 +166,26 @@ void SortedListBox::SetCodePage(CodePage codePage)
         return;
     m_codePage = codePage;
     const int selected = GetCurSel();
-    std::string selectedBytes;
+    std::string_view selectedBytes;
     std::vector<Shown> rows;
     rows.reserve(m_rows.size());
     for (int i = 0; i < count(); ++i) {
-        Row& row = m_rows[static_cast<std::size_t>(i)];
-        QString text = row.decoded ? DecodeAnsi(row.bytes, m_codePage) : item(i)->text();
+        const Row& row = m_rows[static_cast<std::size_t>(i)];
+        QString text = row.decoded ? DecodeAnsi(BytesOf(row), m_codePage) : item(i)->text();
         if (i == selected)
-            selectedBytes = row.bytes;
-        rows.push_back({text.toCaseFolded(), std::move(text), std::move(row)});
+            selectedBytes = BytesOf(row);
+        rows.push_back({text.toCaseFolded(), std::move(text), row});
     }
-    ResetContent();
+    // The rows keep their bytes where they are in m_bytes.
+    clear();
+    m_rows.clear();
+    std::stable_sort(rows.begin(), rows.end(), SortsBefore);
     Merge(std::move(rows));
     if (selected < 0)
         return;
     // The first item of the selected one's bytes: items of equal bytes are alike.
     for (int i = 0; i < count(); ++i)
-        if (m_rows[static_cast<std::size_t>(i)].bytes == selectedBytes) {
+        if (BytesOf(m_rows[static_cast<std::size_t>(i)]) == selectedBytes) {
             setCurrentRow(i);
             return;
         }
@@ -132,7 +203,7 @@ std::string SortedListBox::GetText(int index) const
 {
     if (index < 0 || static_cast<std::size_t>(index) >= m_rows.size())
         return {};
-    return m_rows[static_cast<std::size_t>(index)].bytes;
+    return std::string(BytesOf(m_rows[static_cast<std::size_t>(index)]));
 }
 
 } // namespace quenbrook

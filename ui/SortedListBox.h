@@ -4,7 +4,9 @@
 
 #include <QListWidget>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quenbrook {
@@ -26,7 +28,7 @@ public:
     int AddString(const std::string& bytes, const QString& shown);
     // Adds many at once, as AddString would one after another, but sorted once
     // and shown in one go: tens of thousands of names take a moment, not seconds.
-    void AddStrings(std::vector<std::string> bytes);
+    void AddStrings(const std::vector<std::string_view>& bytes);
     // Shows the 8-bit items decoded in `codePage` from now on, sorted anew.
     void SetCodePage(CodePage codePage);
     int GetCount() const;
@@ -36,19 +38,28 @@ public:
     std::string GetText(int index) const;
 
 private:
+    // An item's bytes, where they stand in m_bytes.
     struct Row
     {
-        std::string bytes;
+        std::size_t offset;
+        std::size_t size;
         bool decoded;  // its text is a decoding of its bytes, in the list's code page
     };
     struct Shown;
 
+    // Keeps the bytes of a new item, not yet shown.
+    Row Keep(std::string_view bytes, bool decoded);
+    std::string_view BytesOf(const Row& row) const;
     int Insert(Row row, const QString& shown);
-    // Shows these rows with the ones already there, all sorted once.
+    static bool SortsBefore(const Shown& a, const Shown& b);
+    // Shows these rows, sorted already, with the ones already there.
     void Merge(std::vector<Shown> added);
 
     // Beside the items, in their order.
     std::vector<Row> m_rows;
+    // Every item's bytes, one after another: one allocation for tens of
+    // thousands of names, not one each.
+    std::string m_bytes;
     CodePage m_codePage = CodePage::Windows1252;
 };
 

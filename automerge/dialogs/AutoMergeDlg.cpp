@@ -177,7 +177,7 @@ void CAutoMergeDlg::ShowLoadOrder(LoadOrderKind kind)
         m_strDataFolder = m_morrowind->dataFolder;
         m_strLoadOrderFile = m_strIniPath;
         m_arrPluginNames = m_morrowindNames;
-        m_listPlugins.AddStrings(m_arrPluginNames);
+        m_listPlugins.AddStrings({m_arrPluginNames.begin(), m_arrPluginNames.end()});
         other.SetText("Use openmw.cfg");
     } else {
         m_strIniPath.clear();

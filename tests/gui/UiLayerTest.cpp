@@ -15,7 +15,10 @@
 
 #include <QFontMetrics>
 
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace quenbrook;
 
@@ -102,6 +105,52 @@ private slots:
         QCOMPARE(list.GetCurSel(), 3);
         list.ResetContent();
         QCOMPARE(list.GetCount(), 0);
+    }
+
+    // Tens of thousands at once, sorted in pieces and merged: the order of adding
+    // them one by one, down to equal texts of other bytes ("aB", "Ab", "\xC0").
+    void listBoxTakesManyAtOnceAsOneByOne_data()
+    {
+        QTest::addColumn<int>("oneByOne");
+        QTest::addColumn<int>("atOnce");
+        QTest::addColumn<int>("codePage");
+        QTest::newRow("many at once") << 0 << 30000 << int(CodePage::Windows1252);
+        QTest::newRow("some one by one, then many") << 700 << 20000 << int(CodePage::Windows1252);
+        QTest::newRow("many in Windows-1251") << 0 << 20000 << int(CodePage::Windows1251);
+        QTest::newRow("two pieces") << 0 << 8200 << int(CodePage::Windows1252);
+    }
+    void listBoxTakesManyAtOnceAsOneByOne()
+    {
+        QFETCH(int, oneByOne);
+        QFETCH(int, atOnce);
+        QFETCH(int, codePage);
+        // Few letters, short: most texts are shared by several byte strings.
+        const char letters[] = {'a', 'A', 'b', 'B', '\xC0', '\xE0', '_'};
+        std::vector<std::string> names;
+        std::uint32_t seed = 12345;
+        for (int i = 0; i < oneByOne + atOnce; ++i) {
+            std::string name;
+            seed = seed * 1103515245u + 12345u;
+            for (std::uint32_t n = (seed >> 16) % 4; n > 0; --n) {
+                seed = seed * 1103515245u + 12345u;
+                name += letters[(seed >> 16) % sizeof letters];
+            }
+            names.push_back(name);
+        }
+        SortedListBox plain;
+        SortedListBox list;
+        plain.SetCodePage(CodePage(codePage));
+        list.SetCodePage(CodePage(codePage));
+        for (const std::string& name : names)
+            plain.AddString(name);
+        for (int i = 0; i < oneByOne; ++i)
+            list.AddString(names[static_cast<std::size_t>(i)]);
+        list.AddStrings({names.begin() + oneByOne, names.end()});
+        QCOMPARE(list.GetCount(), oneByOne + atOnce);
+        QCOMPARE(Window::ItemsOf(&list), Window::ItemsOf(&plain));
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (list.GetText(i) != plain.GetText(i))
+                QFAIL(qPrintable(QStringLiteral("item %1 holds other bytes").arg(i)));
     }
 
     // Another code page decodes the 8-bit items anew and sorts them again; the

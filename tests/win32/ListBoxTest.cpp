@@ -63,7 +63,7 @@ TEST_F(ListBoxTest, manyItemsAtOnceGoWhereOneByOneWouldPutThem)
         list.AddString(bytes);
         other.AddString(bytes);
     }
-    list.AddStrings(more);
+    list.AddStrings({more.begin(), more.end()});
     for (const std::string& bytes : more)
         other.AddString(bytes);
     EXPECT_EQ(Contents(list), Contents(other));

@@ -9,7 +9,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <utility>
 
 namespace quenbrook {
 
@@ -170,7 +169,7 @@ int ListBox::AddString(const std::string& bytes, const std::string& shown) const
     return Insert(m_dialog, m_id, {bytes, Utf16Of(Widen(shown)), false});
 }
 
-void ListBox::AddStrings(std::vector<std::string> bytes) const
+void ListBox::AddStrings(const std::vector<std::string_view>& bytes) const
 {
     HWND list = Item(m_dialog, m_id);
     if (!list)
@@ -178,10 +177,8 @@ void ListBox::AddStrings(std::vector<std::string> bytes) const
     ListContents& contents = m_dialog->NativeWindow()->List(m_id);
     std::vector<ListItem> added;
     added.reserve(bytes.size());
-    for (std::string& b : bytes) {
-        auto shown = Utf16Of(DecodeAnsi(b, contents.codePage));
-        added.push_back({std::move(b), std::move(shown), true});
-    }
+    for (std::string_view b : bytes)
+        added.push_back({std::string(b), Utf16Of(DecodeAnsi(b, contents.codePage)), true});
     std::stable_sort(added.begin(), added.end(), SortsBefore);
     std::vector<ListItem> merged;
     merged.reserve(contents.items.size() + added.size());
