@@ -1,5 +1,6 @@
 #include "ui/SortedListBox.h"
 
+#include "platform/Processors.h"
 #include "ui/AnsiText.h"
 
 #include <algorithm>
@@ -32,8 +33,7 @@ constexpr std::size_t kNamesPerThread = 4096;
 template <class Work>
 std::vector<std::size_t> InSlices(std::size_t count, const Work& work)
 {
-    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t slices = std::clamp<std::size_t>(count / kNamesPerThread, 1, processors);
+    const std::size_t slices = std::clamp<std::size_t>(count / kNamesPerThread, 1, UsableProcessors());
     std::vector<std::size_t> bounds;
     for (std::size_t i = 0; i <= slices; ++i)
         bounds.push_back(count * i / slices);
