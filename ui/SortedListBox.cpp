@@ -135,19 +135,22 @@ void SortedListBox::AddStrings(const std::vector<std::string_view>& bytes)
 
 void SortedListBox::Merge(std::vector<Shown> added)
 {
-    auto before = SortsBefore;
-    std::vector<Shown> there;
-    there.reserve(m_rows.size());
-    for (int i = 0; i < count(); ++i) {
-        const QString text = item(i)->text();
-        there.push_back({text.toCaseFolded(), text, m_rows[static_cast<std::size_t>(i)]});
-    }
-    // The rows there first among equal texts, as for items added one by one.
     std::vector<Shown> all;
-    all.reserve(there.size() + added.size());
-    std::merge(std::make_move_iterator(there.begin()), std::make_move_iterator(there.end()),
-               std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()), std::back_inserter(all),
-               before);
+    if (count() == 0) {
+        all = std::move(added);
+    } else {
+        std::vector<Shown> there;
+        there.reserve(m_rows.size());
+        for (int i = 0; i < count(); ++i) {
+            const QString text = item(i)->text();
+            there.push_back({text.toCaseFolded(), text, m_rows[static_cast<std::size_t>(i)]});
+        }
+        // The rows there first among equal texts, as for items added one by one.
+        all.reserve(there.size() + added.size());
+        std::merge(std::make_move_iterator(there.begin()), std::make_move_iterator(there.end()),
+                   std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
+                   std::back_inserter(all), SortsBefore);
+    }
     QStringList texts;
     texts.reserve(static_cast<qsizetype>(all.size()));
     m_rows.clear();
