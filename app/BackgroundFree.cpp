@@ -1,5 +1,7 @@
 #include "app/BackgroundFree.h"
 
+#include <system_error>
+
 BackgroundFree::~BackgroundFree()
 {
     if (m_thread.joinable())
@@ -12,5 +14,10 @@ void BackgroundFree::Free(std::unique_ptr<CLeveledListArray> lists)
         return;
     if (m_thread.joinable())
         m_thread.join();
-    m_thread = std::thread([spent = std::move(lists)]() mutable { spent.reset(); });
+    try {
+        m_thread = std::thread([spent = std::move(lists)]() mutable { spent.reset(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the lists went with the failed start, freed
+        // here; the command that replaced them has still succeeded.
+    }
 }
