@@ -2,7 +2,6 @@
 
 #include "platform/FileError.h"
 #include "platform/InputFile.h"
-#include "platform/Processors.h"
 #include "plugin/ChunkedReader.h"
 #include "plugin/Format.h"
 #include "plugin/ListPrefetch.h"
@@ -15,7 +14,6 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <vector>
 
 namespace quenbrook {
@@ -40,20 +38,6 @@ constexpr std::size_t kPart = 2048;
 // Bytes compared in one go.
 constexpr std::size_t kPiece = 256 << 10;
 
-// Runs `work` on every part of `count` lists, [begin, end), side by side on
-// the processors this process may use.
-void InParts(std::size_t count, const std::function<void(std::size_t begin, std::size_t end)>& work)
-{
-    std::atomic<std::size_t> next{0};
-    auto take = [&] {
-        for (std::size_t begin; (begin = next.fetch_add(kPart)) < count;)
-            work(begin, std::min(count, begin + kPart));
-    };
-    const auto helpers = static_cast<unsigned>(std::min<std::size_t>(UsableProcessors() - 1, count / kPart));
-    const std::vector<std::jthread> helping = StartWorkers(helpers, take);
-    take();
-}
-
 // Whether the file is byte for byte the header and the records that writing
 // `written` made, placed as `places` says, every list such that reading its
 // record gives it back: then reading the file gives each list of `written` at
@@ -76,7 +60,7 @@ bool HoldsExactly(const CLeveledListArray& written, const RecordPlaces& places, 
         return false;
     }
     std::atomic<bool> same{true};
-    InParts(count, [&](std::size_t begin, std::size_t end) {
+    InParts(count, kPart, [&](std::size_t begin, std::size_t end) {
         std::vector<std::uint8_t> records;
         std::vector<std::uint8_t> onDisk;
         try {
@@ -149,7 +133,7 @@ CLeveledListArray WrittenFileLists::Take(CLeveledListArray written) &&
 {
     // As a read makes them: the lists that have marks only, which a large
     // master of mostly new lists has few of.
-    InParts(m_read.size(), [&](std::size_t begin, std::size_t end) {
+    InParts(m_read.size(), kPart, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
             if (!m_read[i] && m_marked[i])
                 for (auto entry : written.GetAt(static_cast<std::int32_t>(i))->m_entries)

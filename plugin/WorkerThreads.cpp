@@ -4,6 +4,7 @@
 #include "platform/Utf8Path.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 
@@ -63,6 +64,18 @@ std::vector<std::jthread> StartWorkers(unsigned count, const std::function<void(
     } catch (const std::system_error&) {
     }
     return workers;
+}
+
+void InParts(std::size_t count, std::size_t part, const std::function<void(std::size_t begin, std::size_t end)>& work)
+{
+    std::atomic<std::size_t> next{0};
+    auto take = [&] {
+        for (std::size_t begin; (begin = next.fetch_add(part)) < count;)
+            work(begin, std::min(count, begin + part));
+    };
+    const auto helpers = static_cast<unsigned>(std::min<std::size_t>(UsableProcessors() - 1, count / part));
+    const std::vector<std::jthread> helping = StartWorkers(helpers, take);
+    take();
 }
 
 } // namespace quenbrook

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,5 +29,10 @@ std::uint64_t BytesForMostHelpers(unsigned most);
 // Starts `count` threads running `work`, or as many as the system allows: the
 // readers do with fewer, down to none, when it refuses one.
 std::vector<std::jthread> StartWorkers(unsigned count, const std::function<void()>& work);
+
+// Runs `work(begin, end)` on every part of `part` items of [0, count), side by
+// side on the processors this process may use, the calling thread among them;
+// returns once every part is done.
+void InParts(std::size_t count, std::size_t part, const std::function<void(std::size_t begin, std::size_t end)>& work);
 
 } // namespace quenbrook

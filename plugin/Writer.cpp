@@ -2,7 +2,6 @@
 
 #include "platform/FileError.h"
 #include "platform/FileLock.h"
-#include "platform/Processors.h"
 #include "platform/SaveFile.h"
 #include "plugin/Format.h"
 #include "plugin/ListPrefetch.h"
@@ -15,7 +14,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace quenbrook {
@@ -247,29 +245,20 @@ RecordPlaces CheckStorable(const CLeveledListArray& lists, const std::string& fu
     // Each record's size first, summed into places once all are known.
     std::vector<std::uint64_t>& sizes = places.starts;
     sizes.assign(count + 1, 0);
-    std::atomic<std::size_t> nextPart{0};
     std::atomic<std::size_t> firstFailing{count};
-    auto check = [&] {
-        for (std::size_t begin; (begin = nextPart.fetch_add(kCheckPart)) < count;) {
-            const std::size_t end = std::min(count, begin + kCheckPart);
-            for (std::size_t i = begin; i < end && i < firstFailing; ++i) {
-                PrefetchAhead(lists, i, end, ListParts::Levels);
-                const CLeveledList& list = *lists.GetAt(static_cast<std::int32_t>(i));
-                sizes[i + 1] = ListRecordSize(list);
-                if (Storable(list, sizes[i + 1]))
-                    continue;
-                std::size_t first = firstFailing;
-                while (i < first && !firstFailing.compare_exchange_weak(first, i)) {
-                }
-                break;
+    InParts(count, kCheckPart, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end && i < firstFailing; ++i) {
+            PrefetchAhead(lists, i, end, ListParts::Levels);
+            const CLeveledList& list = *lists.GetAt(static_cast<std::int32_t>(i));
+            sizes[i + 1] = ListRecordSize(list);
+            if (Storable(list, sizes[i + 1]))
+                continue;
+            std::size_t first = firstFailing;
+            while (i < first && !firstFailing.compare_exchange_weak(first, i)) {
             }
+            break;
         }
-    };
-    {
-        const auto helpers = static_cast<unsigned>(std::min<std::size_t>(UsableProcessors() - 1, count / kCheckPart));
-        const std::vector<std::jthread> helping = StartWorkers(helpers, check);
-        check();
-    }
+    });
     if (firstFailing < count)
         throw FileError(FileError::Cause::CannotStore, fullPath,
                         WhyNotStorable(*lists.GetAt(static_cast<std::int32_t>(firstFailing.load()))));

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <iterator>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -47,8 +48,13 @@ std::vector<std::size_t> InSlices(std::size_t count, const Work& work)
     };
     {
         std::vector<std::jthread> helpers;
-        for (std::size_t slice = 1; slice < slices; ++slice)
-            helpers.emplace_back(run, slice);
+        for (std::size_t slice = 1; slice < slices; ++slice) {
+            try {
+                helpers.emplace_back(run, slice);
+            } catch (const std::system_error&) {
+                run(slice);  // no thread to be had: this one does that slice too
+            }
+        }
         run(0);
     }
     for (const std::exception_ptr& e : failed)
