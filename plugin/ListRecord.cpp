@@ -6,12 +6,42 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QUENBROOK_SSE2 1
+#endif
+
 namespace {
 
-// The first NUL in [from, end), or end. Ids are short and there is one for
-// every entry read: the first words are searched here, not by a call each.
-const std::uint8_t* FirstNul(const std::uint8_t* from, const std::uint8_t* end)
+// The first NUL in [from, end), or end; `begin` <= from starts the bytes that
+// may be read. Ids are short and there is one for every entry read: they are
+// searched here, not by a call each.
+const std::uint8_t* FirstNul(const std::uint8_t* begin, const std::uint8_t* from, const std::uint8_t* end)
 {
+#ifdef QUENBROOK_SSE2
+    // The 32 bytes from `at`, one bit for each NUL.
+    auto nuls32 = [](const std::uint8_t* at) {
+        const __m128i zero = _mm_setzero_si128();
+        const auto low = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), zero)));
+        const auto high = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)), zero)));
+        return low | high << 16;
+    };
+    // Ids are of every length up to 32 or so: both halves are compared at
+    // once, so that one branch decides, however long the id.
+    if (end - from >= 32) {
+        if (const unsigned nuls = nuls32(from))
+            return from + std::countr_zero(nuls);
+        from += 32;
+    } else if (from < end && end - begin >= 32) {
+        // The last 32 bytes, those before `from` left out.
+        const std::uint8_t* at = end - 32;
+        const unsigned nuls = nuls32(at) >> (from - at);
+        return nuls ? from + std::countr_zero(nuls) : end;
+    }
+#else
+    (void)begin;
     if constexpr (std::endian::native == std::endian::little) {
         // The lowest byte flagged is the first 0 (a flag above it may be false).
         constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
@@ -22,6 +52,7 @@ const std::uint8_t* FirstNul(const std::uint8_t* from, const std::uint8_t* end)
                 return from + std::countr_zero(zeros) / 8;
         }
     }
+#endif
     const void* nul = std::memchr(from, 0, static_cast<std::size_t>(end - from));
     return nul ? static_cast<const std::uint8_t*>(nul) : end;
 }
@@ -35,8 +66,8 @@ std::optional<std::size_t> ReadZString(std::span<const std::uint8_t> data, std::
     if (offset >= data.size())
         return std::nullopt;
     const auto* begin = data.data() + offset;
-    const auto* nul = static_cast<const std::uint8_t*>(std::memchr(begin, 0, data.size() - offset));
-    if (!nul)
+    const auto* nul = FirstNul(data.data(), begin, data.data() + data.size());
+    if (nul == data.data() + data.size())
         return std::nullopt;
     out.assign(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(nul - begin));
     return static_cast<std::size_t>(nul - data.data()) + 1;
@@ -86,7 +117,7 @@ bool quenbrook::ParseListRecordInto(std::span<const std::uint8_t> data, bool isC
         const std::size_t id = entry + kEntryIdText;
         if (id >= data.size())
             return false;
-        const std::uint8_t* nul = FirstNul(data.data() + id, end);
+        const std::uint8_t* nul = FirstNul(data.data(), data.data() + id, end);
         if (nul == end)
             return false;
         const std::size_t afterId = static_cast<std::size_t>(nul - data.data()) + 1;

@@ -380,6 +380,58 @@ TEST(FastPathSamenessTest, ScanFindsWhatTheByteByByteScanFinds)
     EXPECT_GT(found, 1000) << "the inputs must hold lists to compare";
 }
 
+// The scan of a window given every candidate beforehand, as the readers that
+// search ahead of the scan give them.
+WindowEnd ScanGiven(const std::vector<std::uint8_t>& b, std::size_t n, std::uint64_t beyond, CLeveledListArray& lists)
+{
+    std::vector<std::size_t> candidates;
+    if (n > 3)
+        FindCandidates(b.data(), 0, n - 3, candidates);
+    return ScanWindow(b.data(), n, beyond, candidates, AddTo(lists));
+}
+
+TEST(FastPathSamenessTest, ScansThatSearchAsTheyGoFindWhatTheByteByByteScanFinds)
+{
+    // Records back to back and far apart, between runs of bytes with no tag
+    // or with tag letters only, of lengths about where the search as it goes
+    // starts and stops its stretches; whole files, and windows cut anywhere
+    // that more bytes follow, where both scans must stop at the same place.
+    Generator gen(9001);
+    const std::size_t gaps[] = {0, 1, 3, 100, 127, 128, 129, 255, 256, 1000, 4095, 4096, 4097, 9000};
+    const char letters[] = {'L', 'E', 'V', 'C', 'I', 'x', 0};
+    int found = 0;
+    for (int round = 0; round < 1500; ++round) {
+        std::vector<std::uint8_t> bytes;
+        for (int piece = gen.Pick(8); piece >= 0; --piece) {
+            const std::size_t gap = gaps[gen.Pick(static_cast<int>(std::size(gaps)))] + static_cast<std::size_t>(gen.Pick(3));
+            const bool tagLetters = gen.Pick(3) == 0;
+            for (std::size_t i = 0; i < gap; ++i)
+                bytes.push_back(tagLetters ? static_cast<std::uint8_t>(letters[gen.Pick(sizeof letters)])
+                                           : static_cast<std::uint8_t>('a' + gen.Pick(26)));
+            auto more = gen.Pick(2) ? ListRecord(gen.RandomList(20)) : gen.RandomPlugin();
+            bytes.insert(bytes.end(), more.begin(), more.end());
+        }
+        CLeveledListArray searching, given, plain;
+        ScanLists(bytes, searching);
+        ScanGiven(bytes, bytes.size(), 0, given);
+        PlainScan(bytes, plain);
+        ASSERT_EQ(Dump(searching), Dump(plain)) << "round " << round;
+        ASSERT_EQ(Dump(given), Dump(plain)) << "round " << round;
+        found += plain.GetCount();
+
+        const std::size_t n = static_cast<std::size_t>(gen.Pick(static_cast<int>(bytes.size()) + 1));
+        const std::uint64_t beyond = 1 + static_cast<std::uint64_t>(gen.Pick(100000));
+        CLeveledListArray windowSearching, windowGiven;
+        std::vector<std::size_t> scratch{3, 1};  // whatever it held before
+        const WindowEnd a = ScanWindow(bytes.data(), n, beyond, scratch, AddTo(windowSearching));
+        const WindowEnd b = ScanGiven(bytes, n, beyond, windowGiven);
+        ASSERT_EQ(a.resume, b.resume) << "round " << round << ", window of " << n;
+        ASSERT_EQ(a.need, b.need) << "round " << round << ", window of " << n;
+        ASSERT_EQ(Dump(windowSearching), Dump(windowGiven)) << "round " << round << ", window of " << n;
+    }
+    EXPECT_GT(found, 3000) << "the inputs must hold lists to compare";
+}
+
 TEST(FastPathSamenessTest, CandidatesAreEveryPlaceThatSpellsAListTag)
 {
     // Stretches of plain bytes, where the vector search skips ahead, and of
@@ -560,6 +612,34 @@ TEST(FastPathSamenessTest, ListRecordsParseAsTheFieldByFieldReadParsesThem)
         fastOne.Add(std::move(fast));
         plainOne.Add(std::move(plain));
         ASSERT_EQ(Dump(fastOne), Dump(plainOne)) << "round " << round;
+    }
+}
+
+TEST(FastPathSamenessTest, IdsOfEveryLengthParseAsTheFieldByFieldReadParsesThem)
+{
+    // The search for an id's NUL takes the bytes in blocks, and near the end
+    // of the data the last block: every length about a block's edges, ids
+    // first or last, the data cut short of its end by every few bytes.
+    for (std::size_t length = 0; length <= 70; ++length) {
+        for (const bool last : {false, true}) {
+            CLeveledList made = MakeList(std::string(length % 33, 'n'), length % 2 == 1);
+            if (last)
+                made.AppendEntry(3, "x");
+            made.AppendEntry(7, std::string(length, static_cast<char>('a' + length % 26)));
+            if (!last)
+                made.AppendEntry(9, "y");
+            const auto record = ListRecord(made);
+            for (std::size_t cut = 0; cut <= 14 && cut <= record.size() - 16; ++cut) {
+                const std::vector<std::uint8_t> data(record.begin() + 16, record.end() - static_cast<std::ptrdiff_t>(cut));
+                auto fast = ParseListRecord(data, made.m_bCreature == 1);
+                auto plain = PlainParse(data, made.m_bCreature == 1);
+                ASSERT_EQ(fast == nullptr, plain == nullptr) << "id of " << length << ", cut by " << cut;
+                ASSERT_EQ(fast == nullptr, cut > 0) << "id of " << length << ", cut by " << cut;
+                if (!fast)
+                    continue;
+                ASSERT_EQ(DumpUnmarked(*fast), DumpUnmarked(*plain)) << "id of " << length;
+            }
+        }
     }
 }
 
