@@ -279,9 +279,17 @@ bool InPlaceWrite::Restore() noexcept
 
 void RestoreInterruptedWrite(const std::string& path, const std::string& fullPath)
 {
-    const std::string target = ResolveLinks(path);
+    // Done before every file read: a path that names no link is looked at once.
     struct stat st {};
-    if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::lstat(path.c_str(), &st) != 0)
+        return;
+    std::string target = path;
+    if (S_ISLNK(st.st_mode)) {
+        target = ResolveLinks(path);
+        if (::stat(target.c_str(), &st) != 0)
+            return;
+    }
+    if (!S_ISREG(st.st_mode))
         return;
     const std::string copyPath = CopyPathFor(target, st.st_ino);
     FileHandle copy(::open(copyPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));

@@ -7,6 +7,7 @@
 #include "tests/ChildCli.h"
 #include "tests/FaultHelpers.h"
 #include "platform/FileIdentity.h"
+#include "platform/InputFile.h"
 #include "tests/PluginBytes.h"
 #ifndef _WIN32
 #include "tests/TestUsers.h"
@@ -258,6 +259,28 @@ TEST(InterruptedWriteTest, ACopyThatCannotBePutBackIsNamed)
     EXPECT_EQ(ReadBytes(master), oldBytes);
     EXPECT_EQ(ReadBytes(dir.Path("other.esp")), oldBytes);
     EXPECT_EQ(FolderEntries(dir.path()), (std::set<std::string>{"master.esp", "other.esp"}));
+}
+#endif
+
+#ifndef _WIN32
+// The copy lies beside the file itself: a file read through a chain of links
+// is put back first, as one named directly is. (Not on Windows: no links.)
+TEST(InterruptedWriteTest, AFileNamedThroughLinksIsPutBackBeforeItIsRead)
+{
+    TempDir dir;
+    const auto oldBytes = ManyLists("old", 10, 3).bytes();
+    const std::string master = dir.Write("master.esp", oldBytes);
+    LinkMaster(master, Names::HardLinked);
+    KillWriterMidWay(master, ManyLists("new", 10, 3).bytes());
+    ASSERT_FALSE(CopyBeside(dir).empty());
+    fs::create_directory(PathFromUtf8(dir.Path("links")));
+    fs::create_symlink("../master.esp", PathFromUtf8(dir.Path("links/first.esp")));
+    fs::create_symlink("first.esp", PathFromUtf8(dir.Path("links/second.esp")));
+
+    const FileBytes read = ReadWholeFile(dir.Path("links/second.esp"));
+    EXPECT_EQ(std::vector<std::uint8_t>(read.bytes().begin(), read.bytes().end()), oldBytes);
+    EXPECT_EQ(ReadBytes(master), oldBytes);
+    EXPECT_TRUE(CopyBeside(dir).empty());
 }
 #endif
 
