@@ -13,31 +13,35 @@
 
 namespace {
 
+#ifdef QUENBROOK_SSE2
+// The 32 bytes from `at`, one bit for each NUL.
+unsigned Nuls32(const std::uint8_t* at)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const auto low = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), zero)));
+    const auto high = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)), zero)));
+    return low | high << 16;
+}
+#endif
+
 // The first NUL in [from, end), or end; `begin` <= from starts the bytes that
 // may be read. Ids are short and there is one for every entry read: they are
 // searched here, not by a call each.
 const std::uint8_t* FirstNul(const std::uint8_t* begin, const std::uint8_t* from, const std::uint8_t* end)
 {
 #ifdef QUENBROOK_SSE2
-    // The 32 bytes from `at`, one bit for each NUL.
-    auto nuls32 = [](const std::uint8_t* at) {
-        const __m128i zero = _mm_setzero_si128();
-        const auto low = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), zero)));
-        const auto high = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)), zero)));
-        return low | high << 16;
-    };
     // Ids are of every length up to 32 or so: both halves are compared at
     // once, so that one branch decides, however long the id.
     if (end - from >= 32) {
-        if (const unsigned nuls = nuls32(from))
+        if (const unsigned nuls = Nuls32(from))
             return from + std::countr_zero(nuls);
         from += 32;
     } else if (from < end && end - begin >= 32) {
         // The last 32 bytes, those before `from` left out.
         const std::uint8_t* at = end - 32;
-        const unsigned nuls = nuls32(at) >> (from - at);
+        const unsigned nuls = Nuls32(at) >> (from - at);
         return nuls ? from + std::countr_zero(nuls) : end;
     }
 #else
@@ -55,6 +59,27 @@ const std::uint8_t* FirstNul(const std::uint8_t* begin, const std::uint8_t* from
 #endif
     const void* nul = std::memchr(from, 0, static_cast<std::size_t>(end - from));
     return nul ? static_cast<const std::uint8_t*>(nul) : end;
+}
+
+// The NUL that ends the id of an entry, at `id` just after its subrecord
+// header; else as FirstNul. The header says the id's size, which is the truth
+// in a file laid out as written: the NUL is then taken from it once the
+// search agrees, so that the next entry's place need not wait for the search.
+const std::uint8_t* IdNul(const std::uint8_t* begin, const std::uint8_t* id, const std::uint8_t* end)
+{
+#ifdef QUENBROOK_SSE2
+    if (end - id >= 32) {
+        const unsigned nuls = Nuls32(id);
+        const std::uint32_t said = quenbrook::LittleEndian::Read<std::uint32_t>(
+            id - quenbrook::Format::kSubrecordHeaderSize + quenbrook::Format::kSubrecordSizeOffset);
+        const std::uint32_t at = said - 1;
+        if (at < 32 && (nuls & ((2u << at) - 1)) == 1u << at) [[likely]]
+            return id + at;
+        if (nuls)
+            return id + std::countr_zero(nuls);
+    }
+#endif
+    return FirstNul(begin, id, end);
 }
 
 } // namespace
@@ -117,7 +142,7 @@ bool quenbrook::ParseListRecordInto(std::span<const std::uint8_t> data, bool isC
         const std::size_t id = entry + kEntryIdText;
         if (id >= data.size())
             return false;
-        const std::uint8_t* nul = FirstNul(data.data(), data.data() + id, end);
+        const std::uint8_t* nul = IdNul(data.data(), data.data() + id, end);
         if (nul == end)
             return false;
         const std::size_t afterId = static_cast<std::size_t>(nul - data.data()) + 1;

@@ -639,6 +639,26 @@ TEST(FastPathSamenessTest, IdsOfEveryLengthParseAsTheFieldByFieldReadParsesThem)
                     continue;
                 ASSERT_EQ(DumpUnmarked(*fast), DumpUnmarked(*plain)) << "id of " << length;
             }
+            // The id's own subrecord size, which the reader does not go by,
+            // saying anything else: the id still ends at its first NUL.
+            const std::size_t idSize = 16 + made.m_strName.size() + 42 + (last ? 20 : 0) + 4;
+            const std::uint32_t truth = static_cast<std::uint32_t>(length + 1);
+            ASSERT_EQ(LittleEndian::Read<std::uint32_t>(record.data() + idSize), truth) << "id of " << length;
+            for (const std::uint32_t said : {0u, 1u, truth - 1, truth + 1, truth + 2, 31u, 32u, 33u, 0xFFFFFFFFu}) {
+                std::vector<std::uint8_t> data(record.begin() + 16, record.end());
+                LittleEndian::Put<std::uint32_t>(data.data() + idSize - 16, said);
+                // And a NUL where the size would end the id, inside it.
+                for (const bool nulThere : {false, true}) {
+                    if (nulThere && said > 0 && said - 1 < length)
+                        data[idSize - 16 + 4 + said - 1] = 0;
+                    auto fast = ParseListRecord(data, false);
+                    auto plain = PlainParse(data, false);
+                    ASSERT_EQ(fast == nullptr, plain == nullptr) << "id of " << length << " said " << said;
+                    if (fast) {
+                        ASSERT_EQ(DumpUnmarked(*fast), DumpUnmarked(*plain)) << "id of " << length << " said " << said;
+                    }
+                }
+            }
         }
     }
 }
