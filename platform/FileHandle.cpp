@@ -1,6 +1,7 @@
 #include "platform/FileHandle.h"
 
 #include "platform/FileError.h"
+#include "platform/FileIdentity.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -47,6 +48,12 @@ bool TryLock(const FileHandle& file, LockMode mode)
 
 FileHandle OpenForReading(const std::string& path, const std::string& fullPath)
 {
+    FileIdentity opened;
+    return OpenForReading(path, fullPath, opened);
+}
+
+FileHandle OpenForReading(const std::string& path, const std::string& fullPath, FileIdentity& opened)
+{
     // Non-blocking so that a FIFO given by mistake fails instead of hanging.
     FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!file)
@@ -58,6 +65,7 @@ FileHandle OpenForReading(const std::string& path, const std::string& fullPath)
         throw FileError(FileError::Cause::IsDirectory, fullPath);
     if (!S_ISREG(st.st_mode))
         throw FileError(FileError::Cause::NotRegularFile, fullPath);
+    opened = IdentityOfStat(st);
     return file;
 }
 

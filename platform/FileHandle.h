@@ -7,6 +7,8 @@
 
 namespace quenbrook {
 
+class FileIdentity;
+
 // Owns one open file of the system. What it holds (a descriptor here, a HANDLE
 // on Windows) is for platform/'s own files only.
 class FileHandle
@@ -51,6 +53,9 @@ bool TryLock(const FileHandle& file, LockMode mode);
 // Opens a regular file for reading, without waiting on a FIFO; raises FileError
 // naming `fullPath` for anything else (missing, a folder, a device...).
 FileHandle OpenForReading(const std::string& path, const std::string& fullPath);
+
+// The same, and what the file is as opened, told by the look that checks it.
+FileHandle OpenForReading(const std::string& path, const std::string& fullPath, FileIdentity& opened);
 
 // Another handle of the same open file, sharing its locks; raises FileError
 // naming `fullPath` when the system has none to give.

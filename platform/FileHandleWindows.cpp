@@ -3,6 +3,7 @@
 #include "platform/FileHandle.h"
 
 #include "platform/FileError.h"
+#include "platform/FileIdentity.h"
 #include "platform/WindowsFile.h"
 
 
@@ -74,6 +75,13 @@ FileHandle OpenForReading(const std::string& path, const std::string& fullPath)
     }
     if (GetFileType(Win(file)) != FILE_TYPE_DISK)
         throw FileError(FileError::Cause::NotRegularFile, fullPath);
+    return file;
+}
+
+FileHandle OpenForReading(const std::string& path, const std::string& fullPath, FileIdentity& opened)
+{
+    FileHandle file = OpenForReading(path, fullPath);
+    opened = IdentityOf(file);
     return file;
 }
 

@@ -39,6 +39,15 @@ private:
     std::int64_t m_modified = 0;
 };
 
+// What a POSIX stat record says of its file.
+template <typename Stat>
+FileIdentity IdentityOfStat(const Stat& st)
+{
+    return FileIdentity(static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                        static_cast<std::uint64_t>(st.st_size),
+                        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec);
+}
+
 // The file at `path` now, links followed; no file when there is none.
 FileIdentity CurrentIdentity(const std::string& path);
 

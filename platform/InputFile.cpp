@@ -8,11 +8,11 @@ namespace quenbrook {
 
 namespace {
 
-FileHandle OpenRestored(const std::string& path, const std::string& fullPath)
+FileHandle OpenRestored(const std::string& path, const std::string& fullPath, FileIdentity& opened)
 {
     // A write in place that stopped half-way is undone before anyone reads.
     RestoreInterruptedWrite(path, fullPath);
-    return OpenForReading(path, fullPath);
+    return OpenForReading(path, fullPath, opened);
 }
 
 } // namespace
@@ -20,8 +20,9 @@ FileHandle OpenRestored(const std::string& path, const std::string& fullPath)
 InputFile::InputFile(const std::string& path) : InputFile(path, nullptr) {}
 
 InputFile::InputFile(const std::string& path, const FileLock* held)
-    : m_fullPath(FullPath(path)), m_file(OpenRestored(path, m_fullPath)), m_identity(IdentityOf(m_file))
+    : m_fullPath(FullPath(path))
 {
+    m_file = OpenRestored(path, m_fullPath, m_identity);
     // The caller's own lock covers the file; a lock of this handle's would conflict with it.
     if (held && m_identity.SameFile(held->identity()))
         return;
