@@ -245,7 +245,7 @@ private:
     // that little is searched in vain before the scan jumps again; longer
     // while nothing is found, so that each search costs little to start.
     static constexpr std::size_t kFirstStretch = 128;
-    static constexpr std::size_t kLongestStretch = 4096;
+    static constexpr std::size_t kLongestStretch = 64 * 1024;
 
     const std::uint8_t* m_b;
     const std::size_t m_end;  // a candidate at c needs b[c, c + 4)
