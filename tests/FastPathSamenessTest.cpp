@@ -397,7 +397,7 @@ TEST(FastPathSamenessTest, ScansThatSearchAsTheyGoFindWhatTheByteByByteScanFinds
     // starts and stops its stretches; whole files, and windows cut anywhere
     // that more bytes follow, where both scans must stop at the same place.
     Generator gen(9001);
-    const std::size_t gaps[] = {0, 1, 3, 100, 127, 128, 129, 255, 256, 1000, 4095, 4096, 4097, 9000};
+    const std::size_t gaps[] = {0, 1, 3, 100, 127, 128, 129, 255, 256, 1000, 4095, 4096, 4097, 9000, 70000};
     const char letters[] = {'L', 'E', 'V', 'C', 'I', 'x', 0};
     int found = 0;
     for (int round = 0; round < 1500; ++round) {
