@@ -326,4 +326,22 @@ void RestoreInterruptedWrite(const std::string& path, const std::string& fullPat
     RemoveCopy(copyPath, Fd(copy));
 }
 
+FileHandle OpenRestoredForReading(const std::string& path, const std::string& fullPath, FileIdentity& opened)
+{
+    // Opened first: the open file tells the copy's name, and only where a
+    // copy is there, or the name is a link, is the file looked at again.
+    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    struct stat st {};
+    if (file && ::fstat(Fd(file), &st) == 0 && S_ISREG(st.st_mode)) {
+        struct stat copy {};
+        if (::lstat(CopyPathFor(path, st.st_ino).c_str(), &copy) != 0 && errno == ENOENT) {
+            opened = IdentityOfStat(st);
+            return file;
+        }
+    }
+    file.Reset();
+    RestoreInterruptedWrite(path, fullPath);
+    return OpenForReading(path, fullPath, opened);
+}
+
 } // namespace quenbrook

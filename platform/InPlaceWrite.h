@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileHandle.h"
+#include "platform/FileIdentity.h"
 
 #include <cstdint>
 #include <memory>
@@ -66,5 +67,10 @@ private:
 // when a copy is there but this user cannot put it back (no right to write the
 // file, or a copy made by someone who is neither this user nor the file's owner).
 void RestoreInterruptedWrite(const std::string& path, const std::string& fullPath);
+
+// RestoreInterruptedWrite, then OpenForReading, telling what the file is as
+// opened; for a name that is no link and a file with no copy beside it, as
+// most files read are, with fewer looks at the path.
+FileHandle OpenRestoredForReading(const std::string& path, const std::string& fullPath, FileIdentity& opened);
 
 } // namespace quenbrook

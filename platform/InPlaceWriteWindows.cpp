@@ -300,6 +300,12 @@ void RestoreInterruptedWrite(const std::string& path, const std::string& fullPat
     DeleteOpenFile(copy);
 }
 
+FileHandle OpenRestoredForReading(const std::string& path, const std::string& fullPath, FileIdentity& opened)
+{
+    RestoreInterruptedWrite(path, fullPath);
+    return OpenForReading(path, fullPath, opened);
+}
+
 } // namespace quenbrook
 
 #endif

@@ -6,23 +6,13 @@
 
 namespace quenbrook {
 
-namespace {
-
-FileHandle OpenRestored(const std::string& path, const std::string& fullPath, FileIdentity& opened)
-{
-    // A write in place that stopped half-way is undone before anyone reads.
-    RestoreInterruptedWrite(path, fullPath);
-    return OpenForReading(path, fullPath, opened);
-}
-
-} // namespace
-
 InputFile::InputFile(const std::string& path) : InputFile(path, nullptr) {}
 
 InputFile::InputFile(const std::string& path, const FileLock* held)
     : m_fullPath(FullPath(path))
 {
-    m_file = OpenRestored(path, m_fullPath, m_identity);
+    // A write in place that stopped half-way is undone before anyone reads.
+    m_file = OpenRestoredForReading(path, m_fullPath, m_identity);
     // The caller's own lock covers the file; a lock of this handle's would conflict with it.
     if (held && m_identity.SameFile(held->identity()))
         return;

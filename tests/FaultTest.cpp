@@ -263,24 +263,27 @@ TEST(InterruptedWriteTest, ACopyThatCannotBePutBackIsNamed)
 #endif
 
 #ifndef _WIN32
-// The copy lies beside the file itself: a file read through a chain of links
-// is put back first, as one named directly is. (Not on Windows: no links.)
-TEST(InterruptedWriteTest, AFileNamedThroughLinksIsPutBackBeforeItIsRead)
+// The copy lies beside the file itself: a file read by its own name, or
+// through a chain of links, is put back first. (Not on Windows: no links.)
+TEST(InterruptedWriteTest, AFileReadIsPutBackFirstWhateverNamesIt)
 {
-    TempDir dir;
-    const auto oldBytes = ManyLists("old", 10, 3).bytes();
-    const std::string master = dir.Write("master.esp", oldBytes);
-    LinkMaster(master, Names::HardLinked);
-    KillWriterMidWay(master, ManyLists("new", 10, 3).bytes());
-    ASSERT_FALSE(CopyBeside(dir).empty());
-    fs::create_directory(PathFromUtf8(dir.Path("links")));
-    fs::create_symlink("../master.esp", PathFromUtf8(dir.Path("links/first.esp")));
-    fs::create_symlink("first.esp", PathFromUtf8(dir.Path("links/second.esp")));
+    for (const char* name : {"master.esp", "links/second.esp"}) {
+        TempDir dir;
+        const auto oldBytes = ManyLists("old", 10, 3).bytes();
+        const std::string master = dir.Write("master.esp", oldBytes);
+        LinkMaster(master, Names::HardLinked);
+        KillWriterMidWay(master, ManyLists("new", 10, 3).bytes());
+        ASSERT_FALSE(CopyBeside(dir).empty());
+        ASSERT_NE(ReadBytes(master), oldBytes);
+        fs::create_directory(PathFromUtf8(dir.Path("links")));
+        fs::create_symlink("../master.esp", PathFromUtf8(dir.Path("links/first.esp")));
+        fs::create_symlink("first.esp", PathFromUtf8(dir.Path("links/second.esp")));
 
-    const FileBytes read = ReadWholeFile(dir.Path("links/second.esp"));
-    EXPECT_EQ(std::vector<std::uint8_t>(read.bytes().begin(), read.bytes().end()), oldBytes);
-    EXPECT_EQ(ReadBytes(master), oldBytes);
-    EXPECT_TRUE(CopyBeside(dir).empty());
+        const FileBytes read = ReadWholeFile(dir.Path(name));
+        EXPECT_EQ(std::vector<std::uint8_t>(read.bytes().begin(), read.bytes().end()), oldBytes) << name;
+        EXPECT_EQ(ReadBytes(master), oldBytes) << name;
+        EXPECT_TRUE(CopyBeside(dir).empty()) << name;
+    }
 }
 #endif
 
