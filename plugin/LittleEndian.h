@@ -1,7 +1,9 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace quenbrook::LittleEndian {
 
@@ -9,6 +11,11 @@ template <typename T>
 T Read(const std::uint8_t* at, std::size_t width = sizeof(T))
 {
     T value = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // One load, where the compiler does not see that the bytes make one.
+        std::memcpy(&value, at, width < sizeof(T) ? width : sizeof(T));
+        return value;
+    }
     for (std::size_t i = 0; i < width; ++i)
         value = static_cast<T>(value | static_cast<T>(at[i]) << (8 * i));
     return value;
