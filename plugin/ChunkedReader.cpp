@@ -311,21 +311,25 @@ ChunkedReader::~ChunkedReader()
     m_workers.clear();
 }
 
-void ChunkedReader::Read(CLeveledListArray& lists)
+std::size_t ChunkedReader::Read(CLeveledListArray& lists)
 {
     Shared& s = *m_shared;
     // With no other reader the scan parses as soon, and each list once.
     s.parseAhead = !m_workers.empty();
+    std::size_t entries = 0;
     Read([&](std::span<const std::uint8_t> data, bool creature) {
         std::unique_ptr<CLeveledList> list;
         if (auto parsed = s.scanning ? Shared::TakeParsed(*s.scanning, data, creature) : std::nullopt)
             list = std::move(*parsed);
         else
             list = ParseListRecord(data, creature);
-        // Hashed here, its name still in the cache, not by the merge.
-        if (list)
+        // Hashed and counted here, still in the cache, not by the merge.
+        if (list) {
+            entries += list->m_entries.size();
             lists.AddJustMade(std::move(list));
+        }
     });
+    return entries;
 }
 
 void ChunkedReader::Read(const ListFound& found)

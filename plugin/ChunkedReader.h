@@ -43,8 +43,9 @@ public:
     ChunkedReader(const ChunkedReader&) = delete;
     ChunkedReader& operator=(const ChunkedReader&) = delete;
 
-    // Appends the file's lists to `lists`, once; raises the file's FileError.
-    void Read(CLeveledListArray& lists);
+    // Appends the file's lists to `lists`, once, and gives how many entries
+    // they hold in all; raises the file's FileError.
+    std::size_t Read(CLeveledListArray& lists);
     // Tells `found` of every list record of the file instead.
     void Read(const ListFound& found);
 

@@ -26,7 +26,8 @@ struct FileResult
 {
     bool ready = false;
     CLeveledListArray lists;
-    std::size_t weight = 0;  // see Weight
+    // What it holds, in entries, a list counting as two (see mostHeld).
+    std::size_t weight = 0;
     std::exception_ptr error;
     unsigned readBy = kCaller;  // the worker that read it
 };
@@ -37,14 +38,6 @@ struct WorkerState
     // Given back while it read: freed once it is done with that file.
     std::vector<CLeveledListArray> spent;
 };
-
-std::size_t Weight(const CLeveledListArray& lists)
-{
-    std::size_t weight = 0;
-    for (std::int32_t i = 0; i < lists.GetCount(); ++i)
-        weight += 2 + static_cast<std::size_t>(lists.GetAt(i)->GetCount());
-    return weight;
-}
 
 std::optional<InputFile> Open(const std::string& path, const FileLock* held, FileResult& result)
 {
@@ -58,16 +51,18 @@ std::optional<InputFile> Open(const std::string& path, const FileLock* held, Fil
 
 void ReadOpened(InputFile file, FileResult& result)
 {
+    std::size_t entries = 0;
     try {
         // On this thread only: the workers already read files side by side.
         ChunkedReader reader(std::move(file), {std::nullopt, 0U});
-        reader.Read(result.lists);
+        entries = reader.Read(result.lists);
     } catch (...) {
         result.error = std::current_exception();
     }
     if (result.error)
         result.lists = {};  // what was read before the error is not merged
-    result.weight = Weight(result.lists);
+    else
+        result.weight = 2 * static_cast<std::size_t>(result.lists.GetCount()) + entries;
 }
 
 void ReadOne(const std::string& path, const FileLock* held, FileResult& result)

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace quenbrook;
 
@@ -419,6 +422,32 @@ TEST(ReadAheadTest, AFailedFileHoldsTheReadingUntilItIsSkipped)
         reader.SkipFailed();
         EXPECT_EQ(reader.ReadNext().GetAt(0)->m_strName, "four") << how;
         EXPECT_THROW(reader.ReadNext(), std::logic_error) << how;
+    }
+}
+
+// Files are read ahead only while what they hold, in entries and two for each
+// list, stays below the bound: once one file fills it, the next is read only
+// at its turn (here: removed meanwhile, it is missed, not read ahead).
+TEST(ReadAheadTest, NothingMoreIsReadAheadOnceTheHeldListsFillTheirRoom)
+{
+    TempDir dir;
+    // One list of two entries: 4, all the room there is.
+    const std::string one = dir.Write("one.esp", ListRecordBytes("LEVI", "one", 0, 0, {{1, "a"}, {2, "b"}}).bytes());
+    const std::string two = dir.Write("two.esp", ListRecordBytes("LEVI", "two", 0, 0, {}).bytes());
+    PluginSequenceReader reader({one, two}, {1U, 4096, 4});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!reader.NextReadWell() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(reader.NextReadWell()) << "the first file was never read ahead";
+    // Time enough for a reader that did not count what is held to go on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::filesystem::remove(two);
+    EXPECT_EQ(reader.ReadNext().GetAt(0)->m_strName, "one");
+    try {
+        reader.ReadNext();
+        ADD_FAILURE() << "the second file was read ahead beyond the room";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.cause(), FileError::Cause::NotFound);
     }
 }
 
