@@ -622,22 +622,71 @@ TEST(FastPathSamenessTest, MergesMatchTheLinearRules)
     }
 }
 
-// The file as the writer's rules lay it out, field by field.
+// A list's record as the writer's rules lay it out, field by field.
+std::vector<std::uint8_t> PlainRecord(const CLeveledList& l)
+{
+    const int flags = l.m_bCreature ? (l.m_bAllLevels ? 1 : 0) : (l.m_bEachItem ? 1 : 0) | (l.m_bAllLevels ? 2 : 0);
+    std::vector<TestEntry> entries;
+    for (int e = 0; e < l.GetCount(); ++e)
+        entries.push_back({l.GetLevel(e), l.GetId(e)});
+    return ListRecordBytes(l.m_bCreature ? "LEVC" : "LEVI", l.m_strName, static_cast<std::uint8_t>(flags),
+                           static_cast<std::uint8_t>(l.m_nChanceNone), entries, l.m_bCreature ? "CNAM" : "INAM")
+        .bytes();
+}
+
+// The file as the writer's rules lay it out.
 std::vector<std::uint8_t> PlainFile(const CLeveledListArray& lists)
 {
     std::vector<std::uint8_t> bytes = HeaderRecord(static_cast<std::uint32_t>(lists.GetCount()));
     for (int i = 0; i < lists.GetCount(); ++i) {
-        const CLeveledList& l = *lists.GetAt(i);
-        const int flags = l.m_bCreature ? (l.m_bAllLevels ? 1 : 0) : (l.m_bEachItem ? 1 : 0) | (l.m_bAllLevels ? 2 : 0);
-        std::vector<TestEntry> entries;
-        for (int e = 0; e < l.GetCount(); ++e)
-            entries.push_back({l.GetLevel(e), l.GetId(e)});
-        const auto record = ListRecordBytes(l.m_bCreature ? "LEVC" : "LEVI", l.m_strName, static_cast<std::uint8_t>(flags),
-                                            static_cast<std::uint8_t>(l.m_nChanceNone), entries,
-                                            l.m_bCreature ? "CNAM" : "INAM");
-        bytes.insert(bytes.end(), record.bytes().begin(), record.bytes().end());
+        const std::vector<std::uint8_t> record = PlainRecord(*lists.GetAt(i));
+        bytes.insert(bytes.end(), record.begin(), record.end());
     }
     return bytes;
+}
+
+TEST(FastPathSamenessTest, IdsOfEveryLengthAreWrittenWhereverTheyLie)
+{
+    // The writer moves an id's bytes in pieces of fixed size that read before
+    // and after it within the list's ids: an id of each length from 0 to 40,
+    // first, inside and last in a list, among ids short and long, with the
+    // ids' bytes in entry order or (after a merge) not.
+    Generator gen(2027);
+    int lists = 0;
+    for (std::size_t length = 0; length <= 40; ++length)
+        for (const std::size_t others : {0u, 1u, 2u, 5u})
+            for (std::size_t at = 0; at <= others; ++at)
+                for (const int merged : {0, 1}) {
+                    std::string id(length, ' ');
+                    for (std::size_t i = 0; i < length; ++i)
+                        id[i] = static_cast<char>('a' + (i * 5 + length) % 26);
+                    Entries entries;
+                    for (std::size_t i = 0; i < others; ++i) {
+                        const std::size_t size = static_cast<std::size_t>(gen.Pick(3) == 0 ? gen.Pick(40) : gen.Pick(6));
+                        entries.emplace_back(20 + gen.Pick(10), std::string(size, static_cast<char>('A' + i)));
+                    }
+                    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), {20 + gen.Pick(10), id});
+                    CLeveledList list = MakeList("list", gen.Pick(2) == 1);
+                    if (merged) {
+                        // Ids of lower levels merged in go before the others
+                        // in the list, yet behind them in the ids' bytes.
+                        Entries low(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+                        for (auto& entry : low)
+                            entry.first -= 20;
+                        list = MakeList("list", list.m_bCreature != 0,
+                                        Entries(entries.begin() + static_cast<std::ptrdiff_t>(at) + 1, entries.end()));
+                        list.MergeFrom(MakeList("list", list.m_bCreature != 0, low));
+                    } else {
+                        list = MakeList("list", list.m_bCreature != 0, entries);
+                    }
+                    ASSERT_EQ(list.GetCount(), static_cast<int>(others) + 1);
+                    const std::string setting = "id of " + std::to_string(length) + " bytes, entry " +
+                                                std::to_string(at) + " of " + std::to_string(others + 1) +
+                                                (merged ? ", merged" : "");
+                    ASSERT_EQ(ListRecord(list), PlainRecord(list)) << setting;
+                    ++lists;
+                }
+    EXPECT_EQ(lists, 41 * (1 + 2 + 3 + 6) * 2);
 }
 
 std::vector<std::uint8_t> FileBytes(const std::string& path)
