@@ -318,8 +318,13 @@ void WriteStorable(FileLock& master, const CLeveledListArray& lists, RecordPlace
     std::vector<std::uint8_t> header = HeaderRecord(static_cast<std::uint32_t>(lists.GetCount()));
     file.Expect(header.size() + places.starts.back());
     file.Write(header.data(), header.size());
-    BuildRecordBlocks(lists, places, {},
-                      [&](std::span<const std::uint8_t> block) { file.Write(block.data(), block.size()); });
+    // Each block is written by the thread that built it, while it is in that
+    // processor's cache: a hand-over to a writing thread costs more than the
+    // wait for the file, which takes one write at a time.
+    BuildRecordBlocksUnordered(lists, places, {}, [&](std::uint64_t at, std::span<const std::uint8_t> block) {
+        file.Seek(header.size() + at);
+        file.Write(block.data(), block.size());
+    });
     file.Commit(whileFlushing);
 }
 

@@ -758,31 +758,48 @@ TEST(FastPathSamenessTest, WrittenFilesHoldTheRecordsAsTheRulesLayThemOut)
             }
         }
         // Placed beforehand, the builders also note for each list whether
-        // reading its record gives it back: as reading it does.
-        for (RecordBlocking how : {RecordBlocking{0, 1}, RecordBlocking{3, 3000}, RecordBlocking{}}) {
-            RecordPlaces places = PlaceRecords(lists);
-            std::vector<std::uint8_t> built = HeaderRecord(static_cast<std::uint32_t>(lists.GetCount()));
-            const std::size_t first = built.size();
-            BuildRecordBlocks(lists, places, how,
-                              [&](std::span<const std::uint8_t> block) { built.insert(built.end(), block.begin(), block.end()); });
-            ASSERT_EQ(built, plain) << "round " << round;
-            ASSERT_EQ(places.starts.size(), static_cast<std::size_t>(lists.GetCount()) + 1) << "round " << round;
-            ASSERT_EQ(places.readBack.size(), static_cast<std::size_t>(lists.GetCount())) << "round " << round;
-            ASSERT_EQ(first + places.starts.back(), plain.size()) << "round " << round;
-            for (int i = 0; i < lists.GetCount(); ++i) {
-                const std::size_t start = first + places.starts[static_cast<std::size_t>(i)];
-                const std::size_t end = first + places.starts[static_cast<std::size_t>(i) + 1];
-                ASSERT_EQ(end - start, 16 + U32At(plain, start + 4)) << "round " << round << ", list " << i;
-                const CLeveledList& list = *lists.GetAt(i);
-                const std::unique_ptr<CLeveledList> read = ParseListRecord(
-                    std::span<const std::uint8_t>(plain).subspan(start + 16, end - start - 16), list.m_bCreature != 0);
-                const bool givesBack = read && DumpUnmarked(*read) == DumpUnmarked(list);
-                EXPECT_EQ(places.readBack[static_cast<std::size_t>(i)] != 0, givesBack)
-                    << "round " << round << ", list " << i << ": " << DumpUnmarked(list);
-                EXPECT_EQ(places.marked[static_cast<std::size_t>(i)] != 0, Marks(list).find_first_not_of('0') != std::string::npos)
-                    << "round " << round << ", list " << i << ": " << Marks(list);
+        // reading its record gives it back: as reading it does. Blocks put
+        // where they begin, in whatever order they come, make the same file.
+        for (const bool unordered : {false, true})
+            for (RecordBlocking how : {RecordBlocking{0, 1}, RecordBlocking{3, 3000}, RecordBlocking{}}) {
+                RecordPlaces places = PlaceRecords(lists);
+                std::vector<std::uint8_t> built = HeaderRecord(static_cast<std::uint32_t>(lists.GetCount()));
+                const std::size_t first = built.size();
+                if (unordered) {
+                    built.resize(plain.size(), 0);
+                    std::vector<int> put(plain.size(), 0);
+                    BuildRecordBlocksUnordered(lists, places, how, [&](std::uint64_t at, std::span<const std::uint8_t> block) {
+                        ASSERT_LE(first + at + block.size(), built.size()) << "round " << round;
+                        std::copy(block.begin(), block.end(), built.begin() + static_cast<std::ptrdiff_t>(first + at));
+                        for (std::size_t i = 0; i < block.size(); ++i)
+                            ++put[first + at + i];
+                    });
+                    ASSERT_EQ(std::count(put.begin() + static_cast<std::ptrdiff_t>(first), put.end(), 1),
+                              static_cast<std::ptrdiff_t>(plain.size() - first))
+                        << "round " << round << ": every byte put once";
+                } else {
+                    BuildRecordBlocks(lists, places, how, [&](std::span<const std::uint8_t> block) {
+                        built.insert(built.end(), block.begin(), block.end());
+                    });
+                }
+                ASSERT_EQ(built, plain) << "round " << round << (unordered ? ", unordered" : "");
+                ASSERT_EQ(places.starts.size(), static_cast<std::size_t>(lists.GetCount()) + 1) << "round " << round;
+                ASSERT_EQ(places.readBack.size(), static_cast<std::size_t>(lists.GetCount())) << "round " << round;
+                ASSERT_EQ(first + places.starts.back(), plain.size()) << "round " << round;
+                for (int i = 0; i < lists.GetCount(); ++i) {
+                    const std::size_t start = first + places.starts[static_cast<std::size_t>(i)];
+                    const std::size_t end = first + places.starts[static_cast<std::size_t>(i) + 1];
+                    ASSERT_EQ(end - start, 16 + U32At(plain, start + 4)) << "round " << round << ", list " << i;
+                    const CLeveledList& list = *lists.GetAt(i);
+                    const std::unique_ptr<CLeveledList> read = ParseListRecord(
+                        std::span<const std::uint8_t>(plain).subspan(start + 16, end - start - 16), list.m_bCreature != 0);
+                    const bool givesBack = read && DumpUnmarked(*read) == DumpUnmarked(list);
+                    EXPECT_EQ(places.readBack[static_cast<std::size_t>(i)] != 0, givesBack)
+                        << "round " << round << ", list " << i << ": " << DumpUnmarked(list);
+                    EXPECT_EQ(places.marked[static_cast<std::size_t>(i)] != 0, Marks(list).find_first_not_of('0') != std::string::npos)
+                        << "round " << round << ", list " << i << ": " << Marks(list);
+                }
             }
-        }
     }
 }
 
@@ -790,20 +807,31 @@ TEST(FastPathSamenessTest, BlockBuildersStopWhenTheWriteOfABlockFails)
 {
     // As when the disk fills: the error reaches the caller, with blocks still
     // being built and others waiting for room, and no builder is left behind.
+    // Blocks taken where they are built are taken no more once one fails.
     Generator gen(6060);
     const CLeveledListArray lists = gen.RandomArray(300, 12);
-    for (unsigned threads : {0u, 1u, 3u, 8u})
-        for (std::size_t failing : {0u, 1u, 40u, 299u}) {
-            std::size_t taken = 0;
-            EXPECT_THROW(BuildRecordBlocks(lists, {threads, 1},
-                                           [&](std::span<const std::uint8_t>) {
-                                               if (taken++ == failing)
-                                                   throw std::runtime_error("no space left");
-                                           }),
-                         std::runtime_error)
-                << threads << " threads, block " << failing;
-            EXPECT_EQ(taken, failing + 1) << threads << " threads, block " << failing;
-        }
+    for (const bool unordered : {false, true})
+        for (unsigned threads : {0u, 1u, 3u, 8u})
+            for (std::size_t failing : {0u, 1u, 40u, 299u}) {
+                const std::string setting = std::to_string(threads) + " threads, block " + std::to_string(failing) +
+                                            (unordered ? ", unordered" : "");
+                std::size_t taken = 0;
+                const auto take = [&] {
+                    if (taken++ == failing)
+                        throw std::runtime_error("no space left");
+                };
+                RecordPlaces places = PlaceRecords(lists);
+                if (unordered)
+                    EXPECT_THROW(BuildRecordBlocksUnordered(lists, places, {threads, 1},
+                                                            [&](std::uint64_t, std::span<const std::uint8_t>) { take(); }),
+                                 std::runtime_error)
+                        << setting;
+                else
+                    EXPECT_THROW(BuildRecordBlocks(lists, {threads, 1}, [&](std::span<const std::uint8_t>) { take(); }),
+                                 std::runtime_error)
+                        << setting;
+                EXPECT_EQ(taken, failing + 1) << setting;
+            }
 }
 
 TEST(FastPathSamenessTest, ReadBackGivesWhatReadingTheFileGives)
