@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -801,6 +802,27 @@ TEST(FastPathSamenessTest, WrittenFilesHoldTheRecordsAsTheRulesLayThemOut)
                 }
             }
     }
+}
+
+TEST(FastPathSamenessTest, LargeMastersWrittenSideBySideHoldTheRecordsAsTheRulesLayThemOut)
+{
+    // Enough megabytes for the blocks to be built and written by several
+    // threads, in whatever order they come: as a new file that replaces the
+    // master, and as the master rewritten in place (it has another name).
+    Generator gen(4242);
+    const CLeveledListArray lists = gen.RandomArray(1200, 900, 100000);
+    const std::vector<std::uint8_t> plain = PlainFile(lists);
+    ASSERT_GT(plain.size(), std::size_t{10} << 20);
+    TempDir dir;
+    const std::string path = dir.Path("master.esp");
+    for (const bool inPlace : {false, true}) {
+        std::ofstream(path, std::ios::binary) << "old";
+        if (inPlace)
+            std::filesystem::create_hard_link(path, dir.Path("other.esp"));
+        WritePluginFile(path, lists);
+        EXPECT_TRUE(FileBytes(path) == plain) << (inPlace ? "in place" : "replaced");
+    }
+    EXPECT_TRUE(FileBytes(dir.Path("other.esp")) == plain) << "the other name";
 }
 
 TEST(FastPathSamenessTest, BlockBuildersStopWhenTheWriteOfABlockFails)
