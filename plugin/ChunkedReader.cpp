@@ -77,8 +77,8 @@ struct Job
 // so the jobs in flight never share a slot.
 struct ChunkedReader::Shared
 {
-    Shared(InputFile file, std::size_t chunkBytes, std::size_t slotCount, bool searchAhead)
-        : file(std::move(file)), chunkBytes(chunkBytes), searchAhead(searchAhead), slots(slotCount)
+    Shared(InputFile file, std::size_t chunkBytes, std::size_t slotCount)
+        : file(std::move(file)), chunkBytes(chunkBytes), slots(slotCount)
     {
         const std::size_t size = kCarryRoom + chunkBytes + kOverlap;
         for (Slot& slot : slots) {
@@ -145,7 +145,7 @@ struct ChunkedReader::Shared
                 const std::size_t piece = std::min(kPiece, read - have);
                 file.ReadAt(job.offset + have, {slot.chunk() + have, piece}, slot.last && have + piece == read);
                 have += piece;
-                if (searchAhead && have > kOverlap) {
+                if (have > kOverlap) {
                     const std::size_t until = std::min(slot.length, have - kOverlap);
                     FindCandidates(slot.chunk(), searched, until, slot.candidates);
                     searched = until;
@@ -273,9 +273,6 @@ struct ChunkedReader::Shared
 
     const InputFile file;
     const std::size_t chunkBytes;
-    // The readers find the candidates of each chunk as they read it, for a
-    // scan on another thread; else the scan finds them itself as it goes.
-    const bool searchAhead;
     std::vector<Slot> slots;
 
     std::mutex mutex;
@@ -301,7 +298,7 @@ ChunkedReader::ChunkedReader(InputFile file, Settings settings)
         std::max(settings.chunkBytes.value_or(threads ? kThreadedChunk : kCachedChunk), kCarryRoom);
     // Two at the least: the one being scanned and the next, which receives what it carries over.
     const std::size_t slots = 2 + 2 * std::size_t{threads};
-    m_shared = std::make_unique<Shared>(std::move(file), chunkBytes, slots, threads > 0);
+    m_shared = std::make_unique<Shared>(std::move(file), chunkBytes, slots);
     m_workers = StartWorkers(threads, [shared = m_shared.get()] { shared->Work(); });
 }
 
@@ -341,7 +338,6 @@ void ChunkedReader::Read(const ListFound& found)
     try {
         // The window's candidates, those of the bytes carried over first.
         std::vector<std::size_t> candidates;
-        std::vector<std::size_t> scratch;  // for a scan that finds them itself
         // Bytes carried over in front of the next chunk; or, while a large
         // record is gathered, all of the window, and how much to gather
         // before it is looked at again.
@@ -361,9 +357,8 @@ void ChunkedReader::Read(const ListFound& found)
             std::size_t length;
             s.scanning = gathering ? nullptr : &slot;
             if (gathering) {
-                if (s.searchAhead)
-                    for (std::size_t c : slot.candidates)
-                        candidates.push_back(c + gathered.size());
+                for (std::size_t c : slot.candidates)
+                    candidates.push_back(c + gathered.size());
                 gathered.insert(gathered.end(), slot.chunk(), slot.chunk() + slot.length);
                 s.Release();
                 if (!last && gathered.size() < enough)
@@ -371,24 +366,20 @@ void ChunkedReader::Read(const ListFound& found)
                 window = gathered.data();
                 length = gathered.size();
             } else {
-                if (s.searchAhead)
-                    for (std::size_t c : slot.candidates)
-                        candidates.push_back(c + carried);
+                for (std::size_t c : slot.candidates)
+                    candidates.push_back(c + carried);
                 window = slot.chunk() - carried;
                 length = carried + slot.length;
             }
-            const WindowEnd end = s.searchAhead ? ScanWindow(window, length, beyond, candidates, found)
-                                                : ScanWindow(window, length, beyond, scratch, found);
+            const WindowEnd end = ScanWindow(window, length, beyond, candidates, found);
             if (last) {
                 if (!gathering)
                     s.Release();
                 break;
             }
-            if (s.searchAhead) {
-                auto kept = std::lower_bound(candidates.begin(), candidates.end(), end.resume);
-                std::transform(kept, candidates.end(), candidates.begin(), [&](std::size_t c) { return c - end.resume; });
-                candidates.resize(static_cast<std::size_t>(candidates.end() - kept));
-            }
+            auto kept = std::lower_bound(candidates.begin(), candidates.end(), end.resume);
+            std::transform(kept, candidates.end(), candidates.begin(), [&](std::size_t c) { return c - end.resume; });
+            candidates.resize(static_cast<std::size_t>(candidates.end() - kept));
             const std::size_t rest = length - end.resume;
             if (end.need <= kCarryRoom) {
                 // The rest goes in front of the next chunk.

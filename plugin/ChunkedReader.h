@@ -29,10 +29,8 @@ struct ChunkedReading
 // chunks ahead into a bounded ring of buffers and find in them the bytes that
 // can start a record, so that the one scan, in order, on the calling thread
 // looks at those only; reading into lists, they also parse the list records
-// that lie wholly in their chunks, and the scan takes those it reaches. With
-// no worker the scan finds those bytes itself as it goes, and so never looks
-// inside the records it jumps over. What the file yields is exactly what
-// scanning its bytes whole yields.
+// that lie wholly in their chunks, and the scan takes those it reaches. What
+// the file yields is exactly what scanning its bytes whole yields.
 class ChunkedReader
 {
 public:

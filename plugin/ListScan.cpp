@@ -167,97 +167,11 @@ ListFound AddTo(CLeveledListArray& lists)
     };
 }
 
-namespace {
-
 // How many candidates ahead the scan asks for their bytes.
 constexpr std::ptrdiff_t kPrefetchAhead = 8;
 
-// Candidates found beforehand, perhaps by another thread.
-class GivenCandidates
-{
-public:
-    explicit GivenCandidates(std::span<const std::size_t> given) : m_next(given.begin()), m_end(given.end()) {}
-
-    // The first candidate at or after `from` and before `limit`, or `limit`.
-    std::size_t First(std::size_t from, std::size_t limit)
-    {
-        while (m_next != m_end && *m_next < from)
-            ++m_next;
-        return m_next != m_end && *m_next < limit ? *m_next : limit;
-    }
-
-    // Another thread has just read these bytes: asks early for those of the
-    // candidates to come (the letters before them and the header).
-    void Prefetch(const std::uint8_t* b, std::size_t n) const
-    {
-        if (m_end - m_next > kPrefetchAhead) {
-            const std::size_t ahead = m_next[kPrefetchAhead];
-            __builtin_prefetch(b + ahead - std::min<std::size_t>(ahead, 3));
-            __builtin_prefetch(b + std::min(ahead + Format::kRecordHeaderSize, n) - 1);
-        }
-    }
-
-private:
-    std::span<const std::size_t>::iterator m_next;
-    std::span<const std::size_t>::iterator m_end;
-};
-
-// Candidates found as the scan asks for them, a stretch at a time from where
-// it is: the data of the records it jumps over is never searched.
-class SearchedCandidates
-{
-public:
-    SearchedCandidates(const std::uint8_t* b, std::size_t n, std::vector<std::size_t>& found)
-        : m_b(b), m_end(n > 3 ? n - 3 : 0), m_found(found)
-    {
-        m_found.clear();
-    }
-
-    std::size_t First(std::size_t from, std::size_t limit)
-    {
-        if (from > m_searched) {
-            m_found.clear();
-            m_next = 0;
-            m_searched = from;
-            m_stretch = kFirstStretch;
-        }
-        for (;;) {
-            while (m_next < m_found.size() && m_found[m_next] < from)
-                ++m_next;
-            if (m_next < m_found.size())
-                return std::min(m_found[m_next], limit);
-            if (m_searched >= std::min(m_end, limit))
-                return limit;
-            m_found.clear();
-            m_next = 0;
-            const std::size_t to = std::min(m_end, m_searched + m_stretch);
-            FindCandidates(m_b, m_searched, to, m_found);
-            m_searched = to;
-            m_stretch = std::min(2 * m_stretch, kLongestStretch);
-        }
-    }
-
-    // The bytes are in the cache already: this thread has just read them.
-    void Prefetch(const std::uint8_t*, std::size_t) const {}
-
-private:
-    // Short after a jump, where the next record often follows at once, so
-    // that little is searched in vain before the scan jumps again; longer
-    // while nothing is found, so that each search costs little to start.
-    static constexpr std::size_t kFirstStretch = 128;
-    static constexpr std::size_t kLongestStretch = 64 * 1024;
-
-    const std::uint8_t* m_b;
-    const std::size_t m_end;  // a candidate at c needs b[c, c + 4)
-    std::vector<std::size_t>& m_found;
-    std::size_t m_next = 0;
-    std::size_t m_searched = 0;  // everything before it is in m_found or passed
-    std::size_t m_stretch = kFirstStretch;
-};
-
-template <typename Candidates>
-WindowEnd Scan(const std::uint8_t* b, std::size_t n, std::uint64_t beyond, Candidates candidates,
-               const ListFound& found)
+WindowEnd ScanWindow(const std::uint8_t* b, std::size_t n, std::uint64_t beyond,
+                     std::span<const std::size_t> candidates, const ListFound& found)
 {
     using namespace Format;
     const bool atEnd = beyond == 0;
@@ -265,12 +179,21 @@ WindowEnd Scan(const std::uint8_t* b, std::size_t n, std::uint64_t beyond, Candi
     const std::size_t last = atEnd ? (n > 0 ? n - 1 : 0) : (n > 3 ? n - 3 : 0);
     std::size_t p = 0;
     std::size_t search = 0;
+    auto next = candidates.begin();
     for (;;) {
-        const std::size_t c = candidates.First(search, last);
-        if (c >= last)
+        while (next != candidates.end() && *next < search)
+            ++next;
+        if (next == candidates.end() || *next >= last)
             break;
+        const std::size_t c = *next;
         search = c + 1;
-        candidates.Prefetch(b, n);
+        // Another thread has just read these bytes: ask early for those of the
+        // candidates to come (the letters before them and the header).
+        if (candidates.end() - next > kPrefetchAhead) {
+            const std::size_t ahead = next[kPrefetchAhead];
+            __builtin_prefetch(b + ahead - std::min<std::size_t>(ahead, 3));
+            __builtin_prefetch(b + std::min(ahead + kRecordHeaderSize, n) - 1);
+        }
         if (!Reached(b, c, p))
             continue;
         if (!atEnd && c + kRecordHeaderSize > n)
@@ -321,24 +244,12 @@ WindowEnd Scan(const std::uint8_t* b, std::size_t n, std::uint64_t beyond, Candi
     return {Reached(b, last, p) ? last : Passer(b, last, p), 0};
 }
 
-} // namespace
-
-WindowEnd ScanWindow(const std::uint8_t* b, std::size_t n, std::uint64_t beyond,
-                     std::span<const std::size_t> candidates, const ListFound& found)
-{
-    return Scan(b, n, beyond, GivenCandidates(candidates), found);
-}
-
-WindowEnd ScanWindow(const std::uint8_t* b, std::size_t n, std::uint64_t beyond, std::vector<std::size_t>& scratch,
-                     const ListFound& found)
-{
-    return Scan(b, n, beyond, SearchedCandidates(b, n, scratch), found);
-}
-
 void ScanLists(std::span<const std::uint8_t> bytes, CLeveledListArray& lists)
 {
-    std::vector<std::size_t> scratch;
-    ScanWindow(bytes.data(), bytes.size(), 0, scratch, AddTo(lists));
+    std::vector<std::size_t> candidates;
+    if (bytes.size() > 3)
+        FindCandidates(bytes.data(), 0, bytes.size() - 3, candidates);
+    ScanWindow(bytes.data(), bytes.size(), 0, candidates, AddTo(lists));
 }
 
 } // namespace quenbrook

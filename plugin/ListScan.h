@@ -50,11 +50,6 @@ struct WindowEnd
 WindowEnd ScanWindow(const std::uint8_t* b, std::size_t n, std::uint64_t beyond,
                      std::span<const std::size_t> candidates, const ListFound& found);
 
-// The same, finding the candidates itself as it goes, so that it never
-// searches the data of the records it jumps over; `scratch` is room it uses.
-WindowEnd ScanWindow(const std::uint8_t* b, std::size_t n, std::uint64_t beyond, std::vector<std::size_t>& scratch,
-                     const ListFound& found);
-
 // The scan of a file's bytes for list records, appending what it finds.
 // Reads nothing outside `bytes`.
 void ScanLists(std::span<const std::uint8_t> bytes, CLeveledListArray& lists);

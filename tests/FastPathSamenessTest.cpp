@@ -381,22 +381,11 @@ TEST(FastPathSamenessTest, ScanFindsWhatTheByteByByteScanFinds)
     EXPECT_GT(found, 1000) << "the inputs must hold lists to compare";
 }
 
-// The scan of a window given every candidate beforehand, as the readers that
-// search ahead of the scan give them.
-WindowEnd ScanGiven(const std::vector<std::uint8_t>& b, std::size_t n, std::uint64_t beyond, CLeveledListArray& lists)
-{
-    std::vector<std::size_t> candidates;
-    if (n > 3)
-        FindCandidates(b.data(), 0, n - 3, candidates);
-    return ScanWindow(b.data(), n, beyond, candidates, AddTo(lists));
-}
-
-TEST(FastPathSamenessTest, ScansThatSearchAsTheyGoFindWhatTheByteByByteScanFinds)
+TEST(FastPathSamenessTest, ScansAcrossLongRunsFindWhatTheByteByByteScanFinds)
 {
     // Records back to back and far apart, between runs of bytes with no tag
-    // or with tag letters only, of lengths about where the search as it goes
-    // starts and stops its stretches; whole files, and windows cut anywhere
-    // that more bytes follow, where both scans must stop at the same place.
+    // or with tag letters only, of lengths about the edges of the blocks and
+    // stretches the search for candidates takes at a time.
     Generator gen(9001);
     const std::size_t gaps[] = {0, 1, 3, 100, 127, 128, 129, 255, 256, 1000, 4095, 4096, 4097, 9000, 70000};
     const char letters[] = {'L', 'E', 'V', 'C', 'I', 'x', 0};
@@ -412,23 +401,11 @@ TEST(FastPathSamenessTest, ScansThatSearchAsTheyGoFindWhatTheByteByByteScanFinds
             auto more = gen.Pick(2) ? ListRecord(gen.RandomList(20)) : gen.RandomPlugin();
             bytes.insert(bytes.end(), more.begin(), more.end());
         }
-        CLeveledListArray searching, given, plain;
-        ScanLists(bytes, searching);
-        ScanGiven(bytes, bytes.size(), 0, given);
+        CLeveledListArray fast, plain;
+        ScanLists(bytes, fast);
         PlainScan(bytes, plain);
-        ASSERT_EQ(Dump(searching), Dump(plain)) << "round " << round;
-        ASSERT_EQ(Dump(given), Dump(plain)) << "round " << round;
+        ASSERT_EQ(Dump(fast), Dump(plain)) << "round " << round;
         found += plain.GetCount();
-
-        const std::size_t n = static_cast<std::size_t>(gen.Pick(static_cast<int>(bytes.size()) + 1));
-        const std::uint64_t beyond = 1 + static_cast<std::uint64_t>(gen.Pick(100000));
-        CLeveledListArray windowSearching, windowGiven;
-        std::vector<std::size_t> scratch{3, 1};  // whatever it held before
-        const WindowEnd a = ScanWindow(bytes.data(), n, beyond, scratch, AddTo(windowSearching));
-        const WindowEnd b = ScanGiven(bytes, n, beyond, windowGiven);
-        ASSERT_EQ(a.resume, b.resume) << "round " << round << ", window of " << n;
-        ASSERT_EQ(a.need, b.need) << "round " << round << ", window of " << n;
-        ASSERT_EQ(Dump(windowSearching), Dump(windowGiven)) << "round " << round << ", window of " << n;
     }
     EXPECT_GT(found, 3000) << "the inputs must hold lists to compare";
 }
