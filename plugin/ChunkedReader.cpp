@@ -320,7 +320,7 @@ void ChunkedReader::Read(CLeveledListArray& lists)
         else
             list = ParseListRecord(data, creature);
         if (list)
-            lists.Add(std::move(list));
+            lists.AddJustMade(std::move(list));
     });
 }
 

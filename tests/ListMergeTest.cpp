@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 using namespace quenbrook;
 
 namespace {
@@ -286,6 +289,33 @@ TEST(ArrayLookupTest, FindsTheFirstListOfEachNameAndKindAmongThousands)
     EXPECT_EQ(lists.FindList("l7", 0), lists.GetAt(7));
     EXPECT_EQ(lists.FindList("new", 1), lists.GetAt(3001));
     EXPECT_EQ(lists.FindList("new", 0), nullptr);
+}
+
+// Lookups start from the low bits of the hash: every byte of a name and its
+// kind must reach them, at every length (short names are read as overlapping
+// words, long ones in steps).
+TEST(ArrayLookupTest, TheHashTakesInEveryByteAndTheKind)
+{
+    for (std::size_t length = 0; length <= 40; ++length) {
+        const std::string name(length, 'q');
+        const std::size_t hash = FirstListIndex::Hash(name, 0);
+        EXPECT_NE(hash, 0U) << length;
+        EXPECT_NE(FirstListIndex::Hash(name, 1), hash) << length;
+        EXPECT_NE(FirstListIndex::Hash(name + 'q', 0), hash) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string other = name;
+            other[at] = 'r';
+            EXPECT_NE(FirstListIndex::Hash(other, 0) & 0xffffff, hash & 0xffffff) << length << ", byte " << at;
+        }
+    }
+    // Names of a game differ in a digit or two near their end: as many low bits
+    // taken as from random numbers (about 2,590 of 4,096 values), not a few runs.
+    for (const std::string stem : {"l_", "bench_p17_lev_i_", "l_n_weapon_melee_lvl_ebony_"}) {
+        std::set<std::size_t> low;
+        for (int i = 0; i < 4096; ++i)
+            low.insert(FirstListIndex::Hash(stem + std::to_string(i), 0) & 4095);
+        EXPECT_GT(low.size(), 2400U) << stem;
+    }
 }
 
 } // namespace
