@@ -37,7 +37,7 @@ constexpr std::uint64_t kMix0 = 0xa0761d6478bd642full, kMix1 = 0xe7037ed1a0b428d
 
 } // namespace
 
-std::size_t FirstListIndex::Hash(std::string_view name, std::int32_t creature)
+std::uint32_t FirstListIndex::Hash(std::string_view name, std::int32_t creature)
 {
     // Every list read is hashed once, and names are short: 16 bytes a step,
     // words that overlap for the last ones rather than a byte at a time.
@@ -62,7 +62,8 @@ std::size_t FirstListIndex::Hash(std::string_view name, std::int32_t creature)
         a = Load64(p + n - 16);
         b = Load64(p + n - 8);
     }
-    const std::uint64_t hash = Fold(kMix1 ^ name.size(), Fold(a ^ kMix1, b ^ seed) ^ kMix2);
+    const std::uint64_t folded = Fold(kMix1 ^ name.size(), Fold(a ^ kMix1, b ^ seed) ^ kMix2);
+    const auto hash = static_cast<std::uint32_t>(folded ^ (folded >> 32));
     return hash ? hash : 1;  // so that 0 can stand for none
 }
 
@@ -70,11 +71,6 @@ void FirstListIndex::Reserve(std::size_t lists)
 {
     if (lists * 2 > m_slots.size())
         Rehash(std::bit_ceil(std::max<std::size_t>(lists * 2, 16)));
-}
-
-std::size_t FirstListIndex::Probe(std::size_t hash, std::string_view name, std::int32_t creature) const
-{
-    return Probe(hash, [&](const CLeveledList& list) { return list.m_bCreature == creature && list.m_strName == name; });
 }
 
 void FirstListIndex::Rehash(std::size_t slots)
@@ -88,32 +84,13 @@ void FirstListIndex::Rehash(std::size_t slots)
     for (std::size_t i = 0; i < old.size(); ++i) {
         if (i + kAhead < old.size())
             __builtin_prefetch(&m_slots[old[i + kAhead].hash & mask], 1);
-        if (!old[i].list)
+        if (!old[i].place)
             continue;
         std::size_t at = old[i].hash & mask;
-        while (m_slots[at].list)
+        while (m_slots[at].place)
             at = (at + 1) & mask;
         m_slots[at] = old[i];
     }
-}
-
-void FirstListIndex::AddIfFirst(CLeveledList* list, std::size_t hash)
-{
-    Reserve(m_count + 1);
-    Slot& slot = m_slots[Probe(hash, [&](const CLeveledList& other) {
-        return other.m_bCreature == list->m_bCreature && other.m_strName == list->m_strName;
-    })];
-    if (slot.list)
-        return;
-    slot = {hash, list};
-    ++m_count;
-}
-
-CLeveledList* FirstListIndex::Find(std::string_view name, std::int32_t creature) const
-{
-    if (m_slots.empty())
-        return nullptr;
-    return m_slots[Probe(Hash(name, creature), name, creature)].list;
 }
 
 } // namespace quenbrook

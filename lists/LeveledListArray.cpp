@@ -25,20 +25,23 @@ void CLeveledListArray::Add(std::unique_ptr<CLeveledList> list)
 
 void CLeveledListArray::AddJustMade(std::unique_ptr<CLeveledList> list)
 {
-    const std::size_t hash = quenbrook::FirstListIndex::Hash(list->m_strName, list->m_bCreature);
+    const std::uint32_t hash = quenbrook::FirstListIndex::Hash(list->m_strName, list->m_bCreature);
     Append(std::move(list), hash);
 }
 
-void CLeveledListArray::Append(std::unique_ptr<CLeveledList> list, std::size_t hash)
+void CLeveledListArray::Append(std::unique_ptr<CLeveledList> list, std::uint32_t hash)
 {
+    // Every allocation first, so that a failure leaves the array as it was.
     RoomFor(1);
     if (m_indexed) {
         if (!hash)
             hash = quenbrook::FirstListIndex::Hash(list->m_strName, list->m_bCreature);
-        m_first.AddIfFirst(list.get(), hash);
+        m_first.Reserve(m_lists.size() + 1);
     }
     m_lists.push_back(std::move(list));
     m_hashes.push_back(hash);
+    if (m_indexed)
+        m_first.AddIfFirst(m_lists, m_lists.size() - 1, hash);
 }
 
 void CLeveledListArray::RoomFor(std::size_t more)
@@ -93,7 +96,7 @@ void CLeveledListArray::Index(std::size_t more) const
     for (std::size_t i = 0; i < m_lists.size(); ++i) {
         if (i + kSlotsAhead < m_lists.size())
             m_first.Prefetch(m_hashes[i + kSlotsAhead]);
-        m_first.AddIfFirst(m_lists[i].get(), m_hashes[i]);
+        m_first.AddIfFirst(m_lists, i, m_hashes[i]);
     }
     m_indexed = true;
 }
@@ -101,7 +104,7 @@ void CLeveledListArray::Index(std::size_t more) const
 CLeveledList* CLeveledListArray::FindList(const std::string& name, std::int32_t creature) const
 {
     Index(0);
-    return m_first.Find(name, creature);
+    return m_first.Find(m_lists, name, creature);
 }
 
 std::vector<std::unique_ptr<CLeveledList>> CLeveledListArray::TakeLists() &&
@@ -135,29 +138,34 @@ void CLeveledListArray::MergeLists(Source& source, int& merged, int& added)
     // Both arrays' lists lie all over the heap, the index is larger than the
     // cache, and a merge is short: everything a merge reads is fetched a few
     // lists ahead, each step once the step before it has arrived: the index
-    // slot, the list it likely leads to, and where there is one, the
-    // entries of both. A list that is new is not looked at at all.
+    // slot, the place of the list it likely leads to, that list, and where
+    // there is one, the entries of both. A list that is new is not looked at
+    // at all.
     source.HashAll();
     const auto& hashes = source.m_hashes;
-    constexpr std::size_t kMatchesAhead = 8, kEntriesAhead = 4;
+    constexpr std::size_t kPlacesAhead = 12, kMatchesAhead = 8, kEntriesAhead = 4;
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kSlotsAhead < count)
             m_first.Prefetch(hashes[i + kSlotsAhead]);
+        if (i + kPlacesAhead < count) {
+            if (const std::ptrdiff_t likely = m_first.Likely(hashes[i + kPlacesAhead]); likely >= 0)
+                __builtin_prefetch(&m_lists[static_cast<std::size_t>(likely)]);
+        }
         if (i + kMatchesAhead < count) {
-            if (const CLeveledList* likely = m_first.Likely(hashes[i + kMatchesAhead])) {
-                __builtin_prefetch(likely);
+            if (const std::ptrdiff_t likely = m_first.Likely(hashes[i + kMatchesAhead]); likely >= 0) {
+                __builtin_prefetch(m_lists[static_cast<std::size_t>(likely)].get());
                 __builtin_prefetch(lists[i + kMatchesAhead].get());
             }
         }
         if (i + kEntriesAhead < count) {
-            if (const CLeveledList* likely = m_first.Likely(hashes[i + kEntriesAhead])) {
-                likely->m_entries.Prefetch();
+            if (const std::ptrdiff_t likely = m_first.Likely(hashes[i + kEntriesAhead]); likely >= 0) {
+                m_lists[static_cast<std::size_t>(likely)]->m_entries.Prefetch();
                 lists[i + kEntriesAhead]->m_entries.Prefetch();
             }
         }
         auto& list = lists[i];
         // A list appended for an earlier source list is found too.
-        CLeveledList* match = m_first.FindOrAdd(hashes[i], *list, [&] {
+        CLeveledList* match = m_first.FindOrAdd(m_lists, hashes[i], *list, [&] {
             if constexpr (std::is_const_v<Source>) {
                 auto copy = std::make_unique<CLeveledList>();
                 copy->CopyFrom(*list);
@@ -167,7 +175,7 @@ void CLeveledListArray::MergeLists(Source& source, int& merged, int& added)
                 m_lists.push_back(std::move(list));
             }
             m_hashes.push_back(hashes[i]);
-            return m_lists.back().get();
+            return m_lists.size() - 1;
         });
         if (match) {
             match->MergeFrom(*list);

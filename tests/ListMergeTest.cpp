@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 using namespace quenbrook;
 
@@ -316,6 +318,34 @@ TEST(ArrayLookupTest, TheHashTakesInEveryByteAndTheKind)
             low.insert(FirstListIndex::Hash(stem + std::to_string(i), 0) & 4095);
         EXPECT_GT(low.size(), 2400U) << stem;
     }
+}
+
+// Two names of the same hash are still two lists: found apart, merged apart.
+TEST(ArrayLookupTest, NamesOfTheSameHashStayApart)
+{
+    std::unordered_map<std::uint32_t, std::string> seen;
+    std::string a, b;
+    for (int i = 0; a.empty(); ++i) {
+        std::string name = "c" + std::to_string(i);
+        auto [at, isNew] = seen.emplace(FirstListIndex::Hash(name, 0), name);
+        if (!isNew) {
+            a = at->second;
+            b = name;
+        }
+    }
+    CLeveledListArray master;
+    AddList(master, MakeList(a, false, {{1, "x"}}));
+    EXPECT_EQ(master.FindList(b, 0), nullptr);
+    CLeveledListArray source;
+    AddList(source, MakeList(b, false, {{2, "y"}}));
+    AddList(source, MakeList(a, false, {{3, "z"}}));
+    int merged = 0, added = 0;
+    master.MergeFrom(std::move(source), merged, added);
+    EXPECT_EQ(merged, 1);
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(Names(master), "I:" + a + " [1 x, 3 z] | I:" + b + " [2 y]");
+    EXPECT_EQ(master.FindList(a, 0), master.GetAt(0));
+    EXPECT_EQ(master.FindList(b, 0), master.GetAt(1));
 }
 
 } // namespace
