@@ -32,7 +32,9 @@ void CLeveledListArray::AddJustMade(std::unique_ptr<CLeveledList> list)
 void CLeveledListArray::Append(std::unique_ptr<CLeveledList> list, std::uint32_t hash)
 {
     // Every allocation first, so that a failure leaves the array as it was.
-    RoomFor(1);
+    // A reader appends every list it reads: the call only when room runs out.
+    if (m_lists.size() == m_lists.capacity() || m_hashes.size() == m_hashes.capacity())
+        RoomFor(1);
     if (m_indexed) {
         if (!hash)
             hash = quenbrook::FirstListIndex::Hash(list->m_strName, list->m_bCreature);
@@ -52,16 +54,6 @@ void CLeveledListArray::RoomFor(std::size_t more)
         m_lists.reserve(std::max(size + more, 2 * size));
     if (size + more > m_hashes.capacity())
         m_hashes.reserve(std::max(size + more, 2 * size));
-}
-
-std::int32_t CLeveledListArray::GetCount() const
-{
-    return static_cast<std::int32_t>(m_lists.size());
-}
-
-CLeveledList* CLeveledListArray::GetAt(std::int32_t index) const
-{
-    return m_lists.at(static_cast<std::size_t>(index)).get();
 }
 
 namespace {

@@ -26,8 +26,9 @@ public:
     // thread, the list long out of its cache) need not look at a list it
     // only takes.
     void AddJustMade(std::unique_ptr<CLeveledList> list);
-    std::int32_t GetCount() const;
-    CLeveledList* GetAt(std::int32_t index) const;
+    std::int32_t GetCount() const { return static_cast<std::int32_t>(m_lists.size()); }
+    // Every walk through the lists calls this for each list: kept inline.
+    CLeveledList* GetAt(std::int32_t index) const { return m_lists.at(static_cast<std::size_t>(index)).get(); }
 
     void MergeFrom(const CLeveledListArray& source, int& merged, int& added);
     // The same for a source that is used up: the lists it adds are moved here
