@@ -69,8 +69,8 @@ std::uint32_t FirstListIndex::Hash(std::string_view name, std::int32_t creature)
 
 void FirstListIndex::Reserve(std::size_t lists)
 {
-    if (lists * 2 > m_slots.size())
-        Rehash(std::bit_ceil(std::max<std::size_t>(lists * 2, 16)));
+    if (lists * 4 > m_slots.size() * 3)
+        Rehash(std::bit_ceil(std::max<std::size_t>(lists * 4 / 3 + 1, 16)));
 }
 
 void FirstListIndex::Rehash(std::size_t slots)

@@ -103,7 +103,10 @@ private:
     }
     void Rehash(std::size_t slots);
 
-    std::vector<Slot> m_slots;  // a power of two in size, never more than half full
+    // A power of two in size, never more than three quarters full: with eight
+    // slots to a line a search mostly ends in the line it starts in, and a
+    // fuller table is less memory to fault in and to rehash.
+    std::vector<Slot> m_slots;
     std::size_t m_count = 0;
 };
 
