@@ -130,19 +130,15 @@ void CLeveledListArray::MergeLists(Source& source, int& merged, int& added)
     // Both arrays' lists lie all over the heap, the index is larger than the
     // cache, and a merge is short: everything a merge reads is fetched a few
     // lists ahead, each step once the step before it has arrived: the index
-    // slot, the place of the list it likely leads to, that list, and where
-    // there is one, the entries of both. A list that is new is not looked at
-    // at all.
+    // slot, the list it likely leads to (its place read from the slot), and
+    // where there is one, the entries of both. A list that is new is not
+    // looked at at all.
     source.HashAll();
     const auto& hashes = source.m_hashes;
-    constexpr std::size_t kPlacesAhead = 12, kMatchesAhead = 8, kEntriesAhead = 4;
+    constexpr std::size_t kMatchesAhead = 8, kEntriesAhead = 4;
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kSlotsAhead < count)
             m_first.Prefetch(hashes[i + kSlotsAhead]);
-        if (i + kPlacesAhead < count) {
-            if (const std::ptrdiff_t likely = m_first.Likely(hashes[i + kPlacesAhead]); likely >= 0)
-                __builtin_prefetch(&m_lists[static_cast<std::size_t>(likely)]);
-        }
         if (i + kMatchesAhead < count) {
             if (const std::ptrdiff_t likely = m_first.Likely(hashes[i + kMatchesAhead]); likely >= 0) {
                 __builtin_prefetch(m_lists[static_cast<std::size_t>(likely)].get());
