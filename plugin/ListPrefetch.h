@@ -33,7 +33,11 @@ inline void PrefetchAhead(const CLeveledListArray& lists, std::size_t i, std::si
                       sizeof(CLeveledList));
     if (i + kEntriesAhead >= end)
         return;
-    const LeveledEntries& entries = lists.GetAt(static_cast<std::int32_t>(i + kEntriesAhead))->m_entries;
+    const CLeveledList& list = *lists.GetAt(static_cast<std::int32_t>(i + kEntriesAhead));
+    // A name too long to be held within the list lies apart from it.
+    if (parts == ListParts::LevelsAndIds)
+        __builtin_prefetch(list.m_strName.data());
+    const LeveledEntries& entries = list.m_entries;
     if (entries.empty())
         return;
     const auto* levels = reinterpret_cast<const char*>(&entries[0].m_nLevel);

@@ -6,6 +6,7 @@
 #include "plugin/Writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -110,35 +111,62 @@ void BuildRecordBlocks(const CLeveledListArray& lists, const RecordBlocking& how
     BuildRecordBlocks(lists, places, how, take);
 }
 
+namespace {
+
+// The records placed, cut into blocks, each ending with the first record
+// that brings it to the size asked for; any block built on its own.
+class BlockPlan
+{
+public:
+    BlockPlan(const CLeveledListArray& lists, RecordPlaces& places, std::uint64_t blockBytes)
+        : m_lists(lists), m_places(places)
+    {
+        const std::vector<std::uint64_t>& at = places.starts;
+        const auto listCount = at.size() - 1;
+        places.readBack.assign(listCount, 0);
+        places.marked.assign(listCount, 0);
+        for (std::size_t i = 0; i + 1 < listCount; ++i)
+            if (at[i + 1] - at[m_starts.back()] >= blockBytes)
+                m_starts.push_back(i + 1);
+        m_starts.push_back(listCount);
+    }
+
+    std::size_t count() const { return m_starts.size() - 1; }
+    std::uint64_t bytes() const { return m_places.starts.back(); }
+    // Where block `b` begins, counted as the places count.
+    std::uint64_t begin(std::size_t b) const { return m_places.starts[m_starts[b]]; }
+
+    void Build(std::size_t b, std::vector<std::uint8_t>& bytes) const
+    {
+        const std::size_t first = m_starts[b];
+        const std::size_t end = m_starts[b + 1];
+        bytes.resize(static_cast<std::size_t>(begin(b + 1) - begin(b)));
+        std::uint8_t* into = bytes.data();
+        for (std::size_t i = first; i < end; ++i) {
+            PrefetchAhead(m_lists, i, end, ListParts::LevelsAndIds);
+            const CLeveledList& list = *m_lists.GetAt(static_cast<std::int32_t>(i));
+            // Known here, while the list is in the cache, for the read-back to come.
+            m_places.readBack[i] = ReadGivesBack(list) ? 1 : 0;
+            into = PutListRecord(list, into);
+            m_places.marked[i] = HasMarks(list) ? 1 : 0;
+        }
+    }
+
+private:
+    const CLeveledListArray& m_lists;
+    RecordPlaces& m_places;
+    std::vector<std::size_t> m_starts{0};  // the first list of each block, then the end
+};
+
+} // namespace
+
 void BuildRecordBlocks(const CLeveledListArray& lists, RecordPlaces& places, const RecordBlocking& how,
                        const std::function<void(std::span<const std::uint8_t> block)>& take)
 {
-    const std::vector<std::uint64_t>& at = places.starts;
-    const auto listCount = static_cast<std::int32_t>(at.size() - 1);
-    places.readBack.assign(at.size() - 1, 0);
-    places.marked.assign(at.size() - 1, 0);
-    // Where the blocks begin, each after the last list that fills the one before.
-    std::vector<std::int32_t> starts{0};
-    for (std::int32_t i = 0; i + 1 < listCount; ++i)
-        if (at[static_cast<std::size_t>(i) + 1] - at[static_cast<std::size_t>(starts.back())] >= how.blockBytes)
-            starts.push_back(i + 1);
-    starts.push_back(listCount);
-    const std::size_t blocks = starts.size() - 1;
-    const std::uint64_t total = at.back();
-    auto build = [&](std::size_t b, std::vector<std::uint8_t>& bytes) {
-        const auto first = static_cast<std::size_t>(starts[b]);
-        const auto end = static_cast<std::size_t>(starts[b + 1]);
-        bytes.resize(static_cast<std::size_t>(at[end] - at[first]));
-        std::uint8_t* into = bytes.data();
-        for (std::size_t i = first; i < end; ++i) {
-            PrefetchAhead(lists, i, end, ListParts::LevelsAndIds);
-            const CLeveledList& list = *lists.GetAt(static_cast<std::int32_t>(i));
-            // Known here, while the list is in the cache, for the read-back to come.
-            places.readBack[i] = ReadGivesBack(list) ? 1 : 0;
-            into = PutListRecord(list, into);
-            places.marked[i] = HasMarks(list) ? 1 : 0;
-        }
-    };
+    const BlockPlan plan(lists, places, how.blockBytes);
+    const std::size_t blocks = plan.count();
+    const std::uint64_t total = plan.bytes();
+    auto build = [&](std::size_t b, std::vector<std::uint8_t>& bytes) { plan.Build(b, bytes); };
 
     // The calling thread, writing, keeps a processor busy of its own.
     const unsigned count =
@@ -177,6 +205,42 @@ void BuildRecordBlocks(const CLeveledListArray& lists, RecordPlaces& places, con
             builders.slotFree.notify_all();
         }
     }
+}
+
+void BuildRecordBlocksUnordered(const CLeveledListArray& lists, RecordPlaces& places, const RecordBlocking& how,
+                                const std::function<void(std::uint64_t at, std::span<const std::uint8_t> block)>& take)
+{
+    const BlockPlan plan(lists, places, how.blockBytes);
+    std::atomic<std::size_t> next{0};
+    std::mutex taking;
+    bool stop = false;  // once a take has raised
+    std::exception_ptr error;
+    auto work = [&] {
+        // Built where it is taken, a block stays in this processor's cache.
+        std::vector<std::uint8_t> bytes;
+        for (std::size_t b; (b = next.fetch_add(1)) < plan.count();) {
+            try {
+                plan.Build(b, bytes);
+                const std::lock_guard lock(taking);
+                if (stop)
+                    return;
+                take(plan.begin(b), bytes);
+            } catch (...) {
+                const std::lock_guard lock(taking);
+                if (!stop)
+                    error = std::current_exception();
+                stop = true;
+                return;
+            }
+        }
+    };
+    const unsigned helpers = how.threads ? *how.threads : HelperCount(plan.bytes(), kMostBuilders);
+    {
+        const std::vector<std::jthread> helping = StartWorkers(helpers, work);
+        work();
+    }
+    if (error)
+        std::rethrow_exception(error);
 }
 
 } // namespace quenbrook

@@ -52,4 +52,13 @@ void BuildRecordBlocks(const CLeveledListArray& lists, const RecordBlocking& how
 void BuildRecordBlocks(const CLeveledListArray& lists, RecordPlaces& places, const RecordBlocking& how,
                        const std::function<void(std::span<const std::uint8_t> block)>& take);
 
+// The same, for a `take` that puts each block at its place: it gets them one
+// at a time, each from the thread that built it as soon as it is built, in
+// no set order, with where it begins (counted as `places` counts). The
+// calling thread builds too, beside the worker threads that `how` asks for
+// (by default as many as the bytes make worthwhile, a few at most). When
+// `take` raises, it is called no more, and the error goes on.
+void BuildRecordBlocksUnordered(const CLeveledListArray& lists, RecordPlaces& places, const RecordBlocking& how,
+                                const std::function<void(std::uint64_t at, std::span<const std::uint8_t> block)>& take);
+
 } // namespace quenbrook

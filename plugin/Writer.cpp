@@ -10,6 +10,7 @@
 #include "plugin/WorkerThreads.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -61,6 +62,8 @@ public:
         }
         m_at += size;
     }
+    std::uint8_t* at() const { return m_at; }
+
     void Subrecord(Format::Tag tag, std::size_t size)
     {
         Tag(tag);
@@ -82,6 +85,54 @@ private:
 
     std::uint8_t* m_at;
 };
+
+// The bytes that follow an entry's id: its NUL, then the level's subrecord
+// header; the level itself goes after them.
+constexpr std::size_t kAfterId = 1 + Format::kSubrecordHeaderSize;
+constexpr std::array<std::uint8_t, kAfterId> AfterIdBytes()
+{
+    std::array<std::uint8_t, kAfterId> bytes{};
+    for (std::size_t i = 0; i < Format::kLevel.size(); ++i)
+        bytes[1 + i] = static_cast<std::uint8_t>(Format::kLevel[i]);
+    bytes[1 + Format::kSubrecordSizeOffset] = Format::kLevelSize;
+    return bytes;
+}
+constexpr std::array<std::uint8_t, kAfterId> kAfterIdBytes = AfterIdBytes();
+
+// Every entry's two subrecords, from `at`. Millions are written, and most
+// ids are 8 to 32 bytes long, of lengths that a branch on them guesses
+// wrong: such an id goes in by the same two moves of 16 bytes, from its
+// start and up to its end. They read the list's text around a shorter id,
+// so the id must lie that far inside it; they write over its header and
+// over the bytes after it, which are put after them.
+void PutEntries(const LeveledEntries& entries, Format::Tag idTag, std::uint8_t* at)
+{
+    using namespace Format;
+    const std::string_view text = entries.Text();
+    constexpr std::size_t kMove = 16;
+    // Reaching no further back than the header, no further on than the bytes after it.
+    constexpr std::size_t kShortest = kMove - kSubrecordHeaderSize;
+    static_assert(kMove - kShortest <= kAfterId);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string_view id = entries.Id(i);
+        const auto offset = static_cast<std::size_t>(id.data() - text.data());
+        std::uint8_t* const idAt = at + kSubrecordHeaderSize;
+        if (id.size() >= kShortest && id.size() <= 2 * kMove && offset + id.size() >= kMove &&
+            offset + kMove <= text.size()) {
+            std::memcpy(idAt + id.size() - kMove, id.data() + id.size() - kMove, kMove);
+            RecordBytes(at).Subrecord(idTag, id.size() + 1);
+            std::memcpy(idAt, id.data(), kMove);
+        } else {
+            RecordBytes r(at);
+            r.Subrecord(idTag, id.size() + 1);
+            r.Short(id.data(), id.size());
+        }
+        std::uint8_t* const after = idAt + id.size();
+        std::memcpy(after, kAfterIdBytes.data(), kAfterId);
+        LittleEndian::Put(after + kAfterId, static_cast<std::uint16_t>(entries.Level(i)));
+        at = after + kAfterId + kLevelSize;
+    }
+}
 
 std::uint32_t FlagByte(const CLeveledList& list)
 {
@@ -183,14 +234,7 @@ std::uint8_t* PutListRecord(const CLeveledList& list, std::uint8_t* at)
     r.U8(static_cast<std::uint8_t>(list.m_nChanceNone));
     r.Subrecord(kCount, kCountSize);
     r.U32(static_cast<std::uint32_t>(list.m_entries.size()));
-    const Tag idTag = list.m_bCreature ? kCreatureId : kItemId;
-    for (std::size_t i = 0; i < list.m_entries.size(); ++i) {
-        const std::string_view id = list.m_entries.Id(i);
-        r.Subrecord(idTag, id.size() + 1);
-        r.Text(id);
-        r.Subrecord(kLevel, kLevelSize);
-        r.U16(static_cast<std::uint16_t>(list.m_entries.Level(i)));
-    }
+    PutEntries(list.m_entries, list.m_bCreature ? kCreatureId : kItemId, r.at());
     return at + size;
 }
 
@@ -274,8 +318,13 @@ void WriteStorable(FileLock& master, const CLeveledListArray& lists, RecordPlace
     std::vector<std::uint8_t> header = HeaderRecord(static_cast<std::uint32_t>(lists.GetCount()));
     file.Expect(header.size() + places.starts.back());
     file.Write(header.data(), header.size());
-    BuildRecordBlocks(lists, places, {},
-                      [&](std::span<const std::uint8_t> block) { file.Write(block.data(), block.size()); });
+    // Each block is written by the thread that built it, while it is in that
+    // processor's cache: a hand-over to a writing thread costs more than the
+    // wait for the file, which takes one write at a time.
+    BuildRecordBlocksUnordered(lists, places, {}, [&](std::uint64_t at, std::span<const std::uint8_t> block) {
+        file.Seek(header.size() + at);
+        file.Write(block.data(), block.size());
+    });
     file.Commit(whileFlushing);
 }
 

@@ -625,22 +625,71 @@ TEST(FastPathSamenessTest, MergesMatchTheLinearRules)
     }
 }
 
-// The file as the writer's rules lay it out, field by field.
+// A list's record as the writer's rules lay it out, field by field.
+std::vector<std::uint8_t> PlainRecord(const CLeveledList& l)
+{
+    const int flags = l.m_bCreature ? (l.m_bAllLevels ? 1 : 0) : (l.m_bEachItem ? 1 : 0) | (l.m_bAllLevels ? 2 : 0);
+    std::vector<TestEntry> entries;
+    for (int e = 0; e < l.GetCount(); ++e)
+        entries.push_back({l.GetLevel(e), l.GetId(e)});
+    return ListRecordBytes(l.m_bCreature ? "LEVC" : "LEVI", l.m_strName, static_cast<std::uint8_t>(flags),
+                           static_cast<std::uint8_t>(l.m_nChanceNone), entries, l.m_bCreature ? "CNAM" : "INAM")
+        .bytes();
+}
+
+// The file as the writer's rules lay it out.
 std::vector<std::uint8_t> PlainFile(const CLeveledListArray& lists)
 {
     std::vector<std::uint8_t> bytes = HeaderRecord(static_cast<std::uint32_t>(lists.GetCount()));
     for (int i = 0; i < lists.GetCount(); ++i) {
-        const CLeveledList& l = *lists.GetAt(i);
-        const int flags = l.m_bCreature ? (l.m_bAllLevels ? 1 : 0) : (l.m_bEachItem ? 1 : 0) | (l.m_bAllLevels ? 2 : 0);
-        std::vector<TestEntry> entries;
-        for (int e = 0; e < l.GetCount(); ++e)
-            entries.push_back({l.GetLevel(e), l.GetId(e)});
-        const auto record = ListRecordBytes(l.m_bCreature ? "LEVC" : "LEVI", l.m_strName, static_cast<std::uint8_t>(flags),
-                                            static_cast<std::uint8_t>(l.m_nChanceNone), entries,
-                                            l.m_bCreature ? "CNAM" : "INAM");
-        bytes.insert(bytes.end(), record.bytes().begin(), record.bytes().end());
+        const std::vector<std::uint8_t> record = PlainRecord(*lists.GetAt(i));
+        bytes.insert(bytes.end(), record.begin(), record.end());
     }
     return bytes;
+}
+
+TEST(FastPathSamenessTest, IdsOfEveryLengthAreWrittenWhereverTheyLie)
+{
+    // The writer moves an id's bytes in pieces of fixed size that read before
+    // and after it within the list's ids: an id of each length from 0 to 40,
+    // first, inside and last in a list, among ids short and long, with the
+    // ids' bytes in entry order or (after a merge) not.
+    Generator gen(2027);
+    int lists = 0;
+    for (std::size_t length = 0; length <= 40; ++length)
+        for (const std::size_t others : {0u, 1u, 2u, 5u})
+            for (std::size_t at = 0; at <= others; ++at)
+                for (const int merged : {0, 1}) {
+                    std::string id(length, ' ');
+                    for (std::size_t i = 0; i < length; ++i)
+                        id[i] = static_cast<char>('a' + (i * 5 + length) % 26);
+                    Entries entries;
+                    for (std::size_t i = 0; i < others; ++i) {
+                        const std::size_t size = static_cast<std::size_t>(gen.Pick(3) == 0 ? gen.Pick(40) : gen.Pick(6));
+                        entries.emplace_back(20 + gen.Pick(10), std::string(size, static_cast<char>('A' + i)));
+                    }
+                    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), {20 + gen.Pick(10), id});
+                    CLeveledList list = MakeList("list", gen.Pick(2) == 1);
+                    if (merged) {
+                        // Ids of lower levels merged in go before the others
+                        // in the list, yet behind them in the ids' bytes.
+                        Entries low(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+                        for (auto& entry : low)
+                            entry.first -= 20;
+                        list = MakeList("list", list.m_bCreature != 0,
+                                        Entries(entries.begin() + static_cast<std::ptrdiff_t>(at) + 1, entries.end()));
+                        list.MergeFrom(MakeList("list", list.m_bCreature != 0, low));
+                    } else {
+                        list = MakeList("list", list.m_bCreature != 0, entries);
+                    }
+                    ASSERT_EQ(list.GetCount(), static_cast<int>(others) + 1);
+                    const std::string setting = "id of " + std::to_string(length) + " bytes, entry " +
+                                                std::to_string(at) + " of " + std::to_string(others + 1) +
+                                                (merged ? ", merged" : "");
+                    ASSERT_EQ(ListRecord(list), PlainRecord(list)) << setting;
+                    ++lists;
+                }
+    EXPECT_EQ(lists, 41 * (1 + 2 + 3 + 6) * 2);
 }
 
 std::vector<std::uint8_t> FileBytes(const std::string& path)
@@ -712,52 +761,101 @@ TEST(FastPathSamenessTest, WrittenFilesHoldTheRecordsAsTheRulesLayThemOut)
             }
         }
         // Placed beforehand, the builders also note for each list whether
-        // reading its record gives it back: as reading it does.
-        for (RecordBlocking how : {RecordBlocking{0, 1}, RecordBlocking{3, 3000}, RecordBlocking{}}) {
-            RecordPlaces places = PlaceRecords(lists);
-            std::vector<std::uint8_t> built = HeaderRecord(static_cast<std::uint32_t>(lists.GetCount()));
-            const std::size_t first = built.size();
-            BuildRecordBlocks(lists, places, how,
-                              [&](std::span<const std::uint8_t> block) { built.insert(built.end(), block.begin(), block.end()); });
-            ASSERT_EQ(built, plain) << "round " << round;
-            ASSERT_EQ(places.starts.size(), static_cast<std::size_t>(lists.GetCount()) + 1) << "round " << round;
-            ASSERT_EQ(places.readBack.size(), static_cast<std::size_t>(lists.GetCount())) << "round " << round;
-            ASSERT_EQ(first + places.starts.back(), plain.size()) << "round " << round;
-            for (int i = 0; i < lists.GetCount(); ++i) {
-                const std::size_t start = first + places.starts[static_cast<std::size_t>(i)];
-                const std::size_t end = first + places.starts[static_cast<std::size_t>(i) + 1];
-                ASSERT_EQ(end - start, 16 + U32At(plain, start + 4)) << "round " << round << ", list " << i;
-                const CLeveledList& list = *lists.GetAt(i);
-                const std::unique_ptr<CLeveledList> read = ParseListRecord(
-                    std::span<const std::uint8_t>(plain).subspan(start + 16, end - start - 16), list.m_bCreature != 0);
-                const bool givesBack = read && DumpUnmarked(*read) == DumpUnmarked(list);
-                EXPECT_EQ(places.readBack[static_cast<std::size_t>(i)] != 0, givesBack)
-                    << "round " << round << ", list " << i << ": " << DumpUnmarked(list);
-                EXPECT_EQ(places.marked[static_cast<std::size_t>(i)] != 0, Marks(list).find_first_not_of('0') != std::string::npos)
-                    << "round " << round << ", list " << i << ": " << Marks(list);
+        // reading its record gives it back: as reading it does. Blocks put
+        // where they begin, in whatever order they come, make the same file.
+        for (const bool unordered : {false, true})
+            for (RecordBlocking how : {RecordBlocking{0, 1}, RecordBlocking{3, 3000}, RecordBlocking{}}) {
+                RecordPlaces places = PlaceRecords(lists);
+                std::vector<std::uint8_t> built = HeaderRecord(static_cast<std::uint32_t>(lists.GetCount()));
+                const std::size_t first = built.size();
+                if (unordered) {
+                    built.resize(plain.size(), 0);
+                    std::vector<int> put(plain.size(), 0);
+                    BuildRecordBlocksUnordered(lists, places, how, [&](std::uint64_t at, std::span<const std::uint8_t> block) {
+                        ASSERT_LE(first + at + block.size(), built.size()) << "round " << round;
+                        std::copy(block.begin(), block.end(), built.begin() + static_cast<std::ptrdiff_t>(first + at));
+                        for (std::size_t i = 0; i < block.size(); ++i)
+                            ++put[first + at + i];
+                    });
+                    ASSERT_EQ(std::count(put.begin() + static_cast<std::ptrdiff_t>(first), put.end(), 1),
+                              static_cast<std::ptrdiff_t>(plain.size() - first))
+                        << "round " << round << ": every byte put once";
+                } else {
+                    BuildRecordBlocks(lists, places, how, [&](std::span<const std::uint8_t> block) {
+                        built.insert(built.end(), block.begin(), block.end());
+                    });
+                }
+                ASSERT_EQ(built, plain) << "round " << round << (unordered ? ", unordered" : "");
+                ASSERT_EQ(places.starts.size(), static_cast<std::size_t>(lists.GetCount()) + 1) << "round " << round;
+                ASSERT_EQ(places.readBack.size(), static_cast<std::size_t>(lists.GetCount())) << "round " << round;
+                ASSERT_EQ(first + places.starts.back(), plain.size()) << "round " << round;
+                for (int i = 0; i < lists.GetCount(); ++i) {
+                    const std::size_t start = first + places.starts[static_cast<std::size_t>(i)];
+                    const std::size_t end = first + places.starts[static_cast<std::size_t>(i) + 1];
+                    ASSERT_EQ(end - start, 16 + U32At(plain, start + 4)) << "round " << round << ", list " << i;
+                    const CLeveledList& list = *lists.GetAt(i);
+                    const std::unique_ptr<CLeveledList> read = ParseListRecord(
+                        std::span<const std::uint8_t>(plain).subspan(start + 16, end - start - 16), list.m_bCreature != 0);
+                    const bool givesBack = read && DumpUnmarked(*read) == DumpUnmarked(list);
+                    EXPECT_EQ(places.readBack[static_cast<std::size_t>(i)] != 0, givesBack)
+                        << "round " << round << ", list " << i << ": " << DumpUnmarked(list);
+                    EXPECT_EQ(places.marked[static_cast<std::size_t>(i)] != 0, Marks(list).find_first_not_of('0') != std::string::npos)
+                        << "round " << round << ", list " << i << ": " << Marks(list);
+                }
             }
-        }
     }
+}
+
+TEST(FastPathSamenessTest, LargeMastersWrittenSideBySideHoldTheRecordsAsTheRulesLayThemOut)
+{
+    // Enough megabytes for the blocks to be built and written by several
+    // threads, in whatever order they come: as a new file that replaces the
+    // master, and as the master rewritten in place (it has another name).
+    Generator gen(4242);
+    const CLeveledListArray lists = gen.RandomArray(1200, 900, 100000);
+    const std::vector<std::uint8_t> plain = PlainFile(lists);
+    ASSERT_GT(plain.size(), std::size_t{10} << 20);
+    TempDir dir;
+    const std::string path = dir.Path("master.esp");
+    for (const bool inPlace : {false, true}) {
+        std::ofstream(path, std::ios::binary) << "old";
+        if (inPlace)
+            std::filesystem::create_hard_link(path, dir.Path("other.esp"));
+        WritePluginFile(path, lists);
+        EXPECT_TRUE(FileBytes(path) == plain) << (inPlace ? "in place" : "replaced");
+    }
+    EXPECT_TRUE(FileBytes(dir.Path("other.esp")) == plain) << "the other name";
 }
 
 TEST(FastPathSamenessTest, BlockBuildersStopWhenTheWriteOfABlockFails)
 {
     // As when the disk fills: the error reaches the caller, with blocks still
     // being built and others waiting for room, and no builder is left behind.
+    // Blocks taken where they are built are taken no more once one fails.
     Generator gen(6060);
     const CLeveledListArray lists = gen.RandomArray(300, 12);
-    for (unsigned threads : {0u, 1u, 3u, 8u})
-        for (std::size_t failing : {0u, 1u, 40u, 299u}) {
-            std::size_t taken = 0;
-            EXPECT_THROW(BuildRecordBlocks(lists, {threads, 1},
-                                           [&](std::span<const std::uint8_t>) {
-                                               if (taken++ == failing)
-                                                   throw std::runtime_error("no space left");
-                                           }),
-                         std::runtime_error)
-                << threads << " threads, block " << failing;
-            EXPECT_EQ(taken, failing + 1) << threads << " threads, block " << failing;
-        }
+    for (const bool unordered : {false, true})
+        for (unsigned threads : {0u, 1u, 3u, 8u})
+            for (std::size_t failing : {0u, 1u, 40u, 299u}) {
+                const std::string setting = std::to_string(threads) + " threads, block " + std::to_string(failing) +
+                                            (unordered ? ", unordered" : "");
+                std::size_t taken = 0;
+                const auto take = [&] {
+                    if (taken++ == failing)
+                        throw std::runtime_error("no space left");
+                };
+                RecordPlaces places = PlaceRecords(lists);
+                if (unordered)
+                    EXPECT_THROW(BuildRecordBlocksUnordered(lists, places, {threads, 1},
+                                                            [&](std::uint64_t, std::span<const std::uint8_t>) { take(); }),
+                                 std::runtime_error)
+                        << setting;
+                else
+                    EXPECT_THROW(BuildRecordBlocks(lists, {threads, 1}, [&](std::span<const std::uint8_t>) { take(); }),
+                                 std::runtime_error)
+                        << setting;
+                EXPECT_EQ(taken, failing + 1) << setting;
+            }
 }
 
 TEST(FastPathSamenessTest, ReadBackGivesWhatReadingTheFileGives)
