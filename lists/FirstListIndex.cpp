@@ -77,13 +77,11 @@ void FirstListIndex::Rehash(std::size_t slots)
 {
     std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(slots));
     const std::size_t mask = slots - 1;
-    // Every list is placed at a random spot of a table larger than the cache:
-    // the spots a few lists ahead are fetched while this one is placed. The
-    // lists differ, so the first free slot is the place.
-    constexpr std::size_t kAhead = 8;
+    // A slot's new home is its old one plus a multiple of the old size, so a
+    // walk in slot order writes the new table in a few ascending runs, with
+    // nothing to fetch ahead. The lists differ, so the first free slot is the
+    // place.
     for (std::size_t i = 0; i < old.size(); ++i) {
-        if (i + kAhead < old.size())
-            __builtin_prefetch(&m_slots[old[i + kAhead].hash & mask], 1);
         if (!old[i].place)
             continue;
         std::size_t at = old[i].hash & mask;
