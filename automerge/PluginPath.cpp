@@ -5,6 +5,7 @@
 #include "platform/Utf8Path.h"
 
 #include <cctype>
+#include <optional>
 
 namespace quenbrook {
 
@@ -33,9 +34,7 @@ std::string Printable(const std::string& name)
     return out;
 }
 
-} // namespace
-
-std::string PluginPath(const std::string& dataFolder, const std::string& name)
+void RefuseUnsafe(const std::string& dataFolder, const std::string& name)
 {
     if (std::string why = WhyUnsafe(name); !why.empty()) {
         const std::string folder = FullPath(dataFolder);
@@ -43,15 +42,37 @@ std::string PluginPath(const std::string& dataFolder, const std::string& name)
                         "the plugin name \"" + Printable(name) + "\" " + why + ", so it would lead outside " +
                             folder + "; it was not opened");
     }
+}
+
+// Up to this many names, asking for each costs less than listing the folder.
+constexpr std::size_t kNamesAskedFor = 16;
+
+} // namespace
+
+std::string PluginPath(const std::string& dataFolder, const std::string& name)
+{
+    RefuseUnsafe(dataFolder, name);
     return FindWindowsName(dataFolder, name).value_or(JoinPath(dataFolder, WindowsNameAsPath(name)));
+}
+
+std::string PluginPath(const std::string& dataFolder, const std::string& name, const FolderListing& listing)
+{
+    RefuseUnsafe(dataFolder, name);
+    return FindWindowsName(dataFolder, name, listing).value_or(JoinPath(dataFolder, WindowsNameAsPath(name)));
 }
 
 LoadOrderPlugins PluginsInFolder(const std::string& dataFolder, const std::vector<std::string>& names)
 {
+    // A load order of a thousand plugins would ask for each file in turn, each
+    // a walk of its whole path, before the first is read.
+    std::optional<FolderListing> listing;
+    if (names.size() > kNamesAskedFor)
+        listing.emplace(dataFolder);
     LoadOrderPlugins plugins;
     for (const std::string& name : names) {
         try {
-            plugins.push_back({name, PluginPath(dataFolder, name), nullptr});
+            plugins.push_back({name, listing ? PluginPath(dataFolder, name, *listing) : PluginPath(dataFolder, name),
+                               nullptr});
         } catch (const FileError& e) {
             plugins.push_back({name, e.path(), std::current_exception()});
         }

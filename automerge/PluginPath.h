@@ -15,8 +15,13 @@ namespace quenbrook {
 // with a FileError naming it.
 std::string PluginPath(const std::string& dataFolder, const std::string& name);
 
+class FolderListing;
+// The same with the folder's entries listed beforehand (see FolderListing).
+std::string PluginPath(const std::string& dataFolder, const std::string& name, const FolderListing& listing);
+
 // The plugins the INI file names, each with its file in the plugin folder; a
-// name refused carries its error, to be raised at its turn.
+// name refused carries its error, to be raised at its turn. Many names are
+// looked up in one listing of the folder.
 LoadOrderPlugins PluginsInFolder(const std::string& dataFolder, const std::vector<std::string>& names);
 
 } // namespace quenbrook

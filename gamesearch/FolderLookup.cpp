@@ -99,6 +99,25 @@ std::optional<std::string> FindWindowsName(const std::string& folder, std::strin
 #endif
 }
 
+FolderListing::FolderListing([[maybe_unused]] const std::string& folder)
+{
+#ifndef _WIN32
+    // A folder that cannot be listed lists nothing: every name is then asked for.
+    std::error_code ec;
+    for (fs::directory_iterator it(PathFromUtf8(folder), ec), end; !ec && it != end; it.increment(ec))
+        m_names.insert(Utf8FromPath(it->path().filename()));
+#endif
+}
+
+std::optional<std::string> FindWindowsName(const std::string& folder, std::string_view name,
+                                           const FolderListing& listing)
+{
+    // An entry listed by that very name is what Exists would find.
+    if (!name.empty() && listing.Lists(name))
+        return Join(folder, name);
+    return FindWindowsName(folder, name);
+}
+
 std::string WindowsNameAsPath(std::string_view name)
 {
 #ifdef _WIN32

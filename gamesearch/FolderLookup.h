@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace quenbrook {
 
@@ -20,6 +21,24 @@ std::optional<std::string> FindInFolder(const std::string& folder, std::string_v
 // On Windows the name is in the system's ANSI code page, and only its UTF-8
 // spelling is looked up.
 std::optional<std::string> FindWindowsName(const std::string& folder, std::string_view name);
+
+// The names of a folder's entries, listed once for many names looked up in it:
+// a name listed as it stands needs no question to the system of its own. On
+// Windows, where the system finds names whatever their case, nothing is listed.
+class FolderListing
+{
+public:
+    explicit FolderListing(const std::string& folder);
+    bool Lists(std::string_view name) const { return m_names.contains(std::string(name)); }
+
+private:
+    std::unordered_set<std::string> m_names;
+};
+
+// As FindWindowsName, with the folder's entries listed beforehand; the same
+// answer for every name.
+std::optional<std::string> FindWindowsName(const std::string& folder, std::string_view name,
+                                           const FolderListing& listing);
 
 // Such a name as a part of a path: on Windows its UTF-8 spelling, elsewhere its
 // bytes as they stand.

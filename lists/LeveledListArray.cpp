@@ -25,20 +25,25 @@ void CLeveledListArray::Add(std::unique_ptr<CLeveledList> list)
 
 void CLeveledListArray::AddJustMade(std::unique_ptr<CLeveledList> list)
 {
-    const std::size_t hash = quenbrook::FirstListIndex::Hash(list->m_strName, list->m_bCreature);
+    const std::uint32_t hash = quenbrook::FirstListIndex::Hash(list->m_strName, list->m_bCreature);
     Append(std::move(list), hash);
 }
 
-void CLeveledListArray::Append(std::unique_ptr<CLeveledList> list, std::size_t hash)
+void CLeveledListArray::Append(std::unique_ptr<CLeveledList> list, std::uint32_t hash)
 {
-    RoomFor(1);
+    // Every allocation first, so that a failure leaves the array as it was.
+    // A reader appends every list it reads: the call only when room runs out.
+    if (m_lists.size() == m_lists.capacity() || m_hashes.size() == m_hashes.capacity())
+        RoomFor(1);
     if (m_indexed) {
         if (!hash)
             hash = quenbrook::FirstListIndex::Hash(list->m_strName, list->m_bCreature);
-        m_first.AddIfFirst(list.get(), hash);
+        m_first.Reserve(m_lists.size() + 1);
     }
     m_lists.push_back(std::move(list));
     m_hashes.push_back(hash);
+    if (m_indexed)
+        m_first.AddIfFirst(m_lists, m_lists.size() - 1, hash);
 }
 
 void CLeveledListArray::RoomFor(std::size_t more)
@@ -49,16 +54,6 @@ void CLeveledListArray::RoomFor(std::size_t more)
         m_lists.reserve(std::max(size + more, 2 * size));
     if (size + more > m_hashes.capacity())
         m_hashes.reserve(std::max(size + more, 2 * size));
-}
-
-std::int32_t CLeveledListArray::GetCount() const
-{
-    return static_cast<std::int32_t>(m_lists.size());
-}
-
-CLeveledList* CLeveledListArray::GetAt(std::int32_t index) const
-{
-    return m_lists.at(static_cast<std::size_t>(index)).get();
 }
 
 namespace {
@@ -93,7 +88,7 @@ void CLeveledListArray::Index(std::size_t more) const
     for (std::size_t i = 0; i < m_lists.size(); ++i) {
         if (i + kSlotsAhead < m_lists.size())
             m_first.Prefetch(m_hashes[i + kSlotsAhead]);
-        m_first.AddIfFirst(m_lists[i].get(), m_hashes[i]);
+        m_first.AddIfFirst(m_lists, i, m_hashes[i]);
     }
     m_indexed = true;
 }
@@ -101,7 +96,7 @@ void CLeveledListArray::Index(std::size_t more) const
 CLeveledList* CLeveledListArray::FindList(const std::string& name, std::int32_t creature) const
 {
     Index(0);
-    return m_first.Find(name, creature);
+    return m_first.Find(m_lists, name, creature);
 }
 
 std::vector<std::unique_ptr<CLeveledList>> CLeveledListArray::TakeLists() &&
@@ -135,8 +130,9 @@ void CLeveledListArray::MergeLists(Source& source, int& merged, int& added)
     // Both arrays' lists lie all over the heap, the index is larger than the
     // cache, and a merge is short: everything a merge reads is fetched a few
     // lists ahead, each step once the step before it has arrived: the index
-    // slot, the list it likely leads to, and where there is one, the
-    // entries of both. A list that is new is not looked at at all.
+    // slot, the list it likely leads to (its place read from the slot), and
+    // where there is one, the entries of both. A list that is new is not
+    // looked at at all.
     source.HashAll();
     const auto& hashes = source.m_hashes;
     constexpr std::size_t kMatchesAhead = 8, kEntriesAhead = 4;
@@ -144,20 +140,20 @@ void CLeveledListArray::MergeLists(Source& source, int& merged, int& added)
         if (i + kSlotsAhead < count)
             m_first.Prefetch(hashes[i + kSlotsAhead]);
         if (i + kMatchesAhead < count) {
-            if (const CLeveledList* likely = m_first.Likely(hashes[i + kMatchesAhead])) {
-                __builtin_prefetch(likely);
+            if (const std::ptrdiff_t likely = m_first.Likely(hashes[i + kMatchesAhead]); likely >= 0) {
+                __builtin_prefetch(m_lists[static_cast<std::size_t>(likely)].get());
                 __builtin_prefetch(lists[i + kMatchesAhead].get());
             }
         }
         if (i + kEntriesAhead < count) {
-            if (const CLeveledList* likely = m_first.Likely(hashes[i + kEntriesAhead])) {
-                likely->m_entries.Prefetch();
+            if (const std::ptrdiff_t likely = m_first.Likely(hashes[i + kEntriesAhead]); likely >= 0) {
+                m_lists[static_cast<std::size_t>(likely)]->m_entries.Prefetch();
                 lists[i + kEntriesAhead]->m_entries.Prefetch();
             }
         }
         auto& list = lists[i];
         // A list appended for an earlier source list is found too.
-        CLeveledList* match = m_first.FindOrAdd(hashes[i], *list, [&] {
+        CLeveledList* match = m_first.FindOrAdd(m_lists, hashes[i], *list, [&] {
             if constexpr (std::is_const_v<Source>) {
                 auto copy = std::make_unique<CLeveledList>();
                 copy->CopyFrom(*list);
@@ -167,7 +163,7 @@ void CLeveledListArray::MergeLists(Source& source, int& merged, int& added)
                 m_lists.push_back(std::move(list));
             }
             m_hashes.push_back(hashes[i]);
-            return m_lists.back().get();
+            return m_lists.size() - 1;
         });
         if (match) {
             match->MergeFrom(*list);

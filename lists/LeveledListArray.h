@@ -26,8 +26,9 @@ public:
     // thread, the list long out of its cache) need not look at a list it
     // only takes.
     void AddJustMade(std::unique_ptr<CLeveledList> list);
-    std::int32_t GetCount() const;
-    CLeveledList* GetAt(std::int32_t index) const;
+    std::int32_t GetCount() const { return static_cast<std::int32_t>(m_lists.size()); }
+    // Every walk through the lists calls this for each list: kept inline.
+    CLeveledList* GetAt(std::int32_t index) const { return m_lists.at(static_cast<std::size_t>(index)).get(); }
 
     void MergeFrom(const CLeveledListArray& source, int& merged, int& added);
     // The same for a source that is used up: the lists it adds are moved here
@@ -50,7 +51,7 @@ private:
     void Index(std::size_t more) const;
     // Room for `more` lists, made before any is taken.
     void RoomFor(std::size_t more);
-    void Append(std::unique_ptr<CLeveledList> list, std::size_t hash);
+    void Append(std::unique_ptr<CLeveledList> list, std::uint32_t hash);
     // Hashes the lists not hashed yet.
     void HashAll() const;
     // After a moving merge: the lists moved out are dropped.
@@ -59,9 +60,9 @@ private:
     std::vector<std::unique_ptr<CLeveledList>> m_lists;
     // The index hash of each list's name and kind, beside it; 0 where it is
     // not worked out yet.
-    mutable std::vector<std::size_t> m_hashes;
-    // The first list of each name and kind. Lists are only appended, so the
-    // first match never changes once it exists.
+    mutable std::vector<std::uint32_t> m_hashes;
+    // The first list of each name and kind, by its place in m_lists. Lists
+    // are only appended, so the first match never changes once it exists.
     mutable quenbrook::FirstListIndex m_first;
     mutable bool m_indexed = false;
 };

@@ -320,7 +320,7 @@ std::size_t ChunkedReader::Read(CLeveledListArray& lists)
             list = std::move(*parsed);
         else
             list = ParseListRecord(data, creature);
-        // Hashed and counted here, still in the cache, not by the merge.
+        // Counted here, still in the cache, not by a walk through the lists after.
         if (list) {
             entries += list->m_entries.size();
             lists.AddJustMade(std::move(list));

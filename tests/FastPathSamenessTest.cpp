@@ -2,6 +2,8 @@
 // hash lookups). These tests run the rules step by step, exactly as written,
 // beside them over generated inputs and require identical results.
 
+#include "automerge/PluginPath.h"
+#include "platform/FileError.h"
 #include "platform/FileLock.h"
 #include "platform/InputFile.h"
 #include "plugin/ChunkedReader.h"
@@ -997,6 +999,47 @@ TEST(FastPathSamenessTest, ReadBackGivesWhatReadingTheFileGives)
         changed += flip ? 1 : 0;
     }
     EXPECT_GT(changed, 150) << "files changed before they are read back";
+}
+
+// A load order of many plugins looks its names up in one listing of the
+// folder: each must lead to the file that the name looked up alone leads to,
+// whatever the folder holds under it or near it.
+TEST(FastPathSamenessTest, ALoadOrderFindsTheFilesEachNameFindsAlone)
+{
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string data = dir.Path("Data Files");
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) {
+        names.push_back("Plugin " + std::to_string(i) + ".esp");
+        dir.Write("Data Files/" + names.back(), "");
+    }
+    dir.Write("Data Files/Mixed Case.esp", "");
+    fs::create_directory(PathFromUtf8(dir.Path("Data Files/Folder.esp")));
+#ifndef _WIN32
+    fs::create_symlink("nowhere.esp", PathFromUtf8(dir.Path("Data Files/Dangling.esp")));
+    dir.Write("Data Files/Caf\xc3\xa9.esp", "");  // a name of the game's code page, as Wine stores it
+#endif
+    for (const char* name : {"Mixed Case.esp", "mixed case.esp", "MIXED CASE.ESP", "Folder.esp", "folder.esp",
+                             "Dangling.esp", "dangling.esp", "Missing.esp", "Caf\xe9.esp", "CAF\xc9.esp", ".", "",
+                             "../Morrowind.ini", "plugin 4.ESP", "Plugin 3.esp"})
+        names.push_back(name);
+
+    const LoadOrderPlugins plugins = PluginsInFolder(data, names);
+    ASSERT_EQ(plugins.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string alone;
+        bool refused = false;
+        try {
+            alone = PluginPath(data, names[i]);
+        } catch (const FileError& e) {
+            alone = e.path();
+            refused = true;
+        }
+        EXPECT_EQ(plugins[i].name, names[i]);
+        EXPECT_EQ(plugins[i].path, alone) << names[i];
+        EXPECT_EQ(static_cast<bool>(plugins[i].error), refused) << names[i];
+    }
 }
 
 } // namespace

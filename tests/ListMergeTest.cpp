@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <set>
+#include <string>
+#include <unordered_map>
+
 using namespace quenbrook;
 
 namespace {
@@ -286,6 +291,61 @@ TEST(ArrayLookupTest, FindsTheFirstListOfEachNameAndKindAmongThousands)
     EXPECT_EQ(lists.FindList("l7", 0), lists.GetAt(7));
     EXPECT_EQ(lists.FindList("new", 1), lists.GetAt(3001));
     EXPECT_EQ(lists.FindList("new", 0), nullptr);
+}
+
+// Lookups start from the low bits of the hash: every byte of a name and its
+// kind must reach them, at every length (short names are read as overlapping
+// words, long ones in steps).
+TEST(ArrayLookupTest, TheHashTakesInEveryByteAndTheKind)
+{
+    for (std::size_t length = 0; length <= 40; ++length) {
+        const std::string name(length, 'q');
+        const std::size_t hash = FirstListIndex::Hash(name, 0);
+        EXPECT_NE(hash, 0U) << length;
+        EXPECT_NE(FirstListIndex::Hash(name, 1), hash) << length;
+        EXPECT_NE(FirstListIndex::Hash(name + 'q', 0), hash) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string other = name;
+            other[at] = 'r';
+            EXPECT_NE(FirstListIndex::Hash(other, 0) & 0xffffff, hash & 0xffffff) << length << ", byte " << at;
+        }
+    }
+    // Names of a game differ in a digit or two near their end: as many low bits
+    // taken as from random numbers (about 2,590 of 4,096 values), not a few runs.
+    for (const std::string stem : {"l_", "bench_p17_lev_i_", "l_n_weapon_melee_lvl_ebony_"}) {
+        std::set<std::size_t> low;
+        for (int i = 0; i < 4096; ++i)
+            low.insert(FirstListIndex::Hash(stem + std::to_string(i), 0) & 4095);
+        EXPECT_GT(low.size(), 2400U) << stem;
+    }
+}
+
+// Two names of the same hash are still two lists: found apart, merged apart.
+TEST(ArrayLookupTest, NamesOfTheSameHashStayApart)
+{
+    std::unordered_map<std::uint32_t, std::string> seen;
+    std::string a, b;
+    for (int i = 0; a.empty(); ++i) {
+        std::string name = "c" + std::to_string(i);
+        auto [at, isNew] = seen.emplace(FirstListIndex::Hash(name, 0), name);
+        if (!isNew) {
+            a = at->second;
+            b = name;
+        }
+    }
+    CLeveledListArray master;
+    AddList(master, MakeList(a, false, {{1, "x"}}));
+    EXPECT_EQ(master.FindList(b, 0), nullptr);
+    CLeveledListArray source;
+    AddList(source, MakeList(b, false, {{2, "y"}}));
+    AddList(source, MakeList(a, false, {{3, "z"}}));
+    int merged = 0, added = 0;
+    master.MergeFrom(std::move(source), merged, added);
+    EXPECT_EQ(merged, 1);
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(Names(master), "I:" + a + " [1 x, 3 z] | I:" + b + " [2 y]");
+    EXPECT_EQ(master.FindList(a, 0), master.GetAt(0));
+    EXPECT_EQ(master.FindList(b, 0), master.GetAt(1));
 }
 
 } // namespace
