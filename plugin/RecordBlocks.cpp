@@ -218,18 +218,28 @@ void BuildRecordBlocksUnordered(const CLeveledListArray& lists, RecordPlaces& pl
     auto work = [&] {
         // Built where it is taken, a block stays in this processor's cache.
         std::vector<std::uint8_t> bytes;
+        // The failure is noted under the same lock as the take that raised it,
+        // so that no other builder's take slips in between.
+        const auto fail = [&] {
+            if (!stop)
+                error = std::current_exception();
+            stop = true;
+        };
         for (std::size_t b; (b = next.fetch_add(1)) < plan.count();) {
             try {
                 plan.Build(b, bytes);
-                const std::lock_guard lock(taking);
-                if (stop)
-                    return;
-                take(plan.begin(b), bytes);
             } catch (...) {
                 const std::lock_guard lock(taking);
-                if (!stop)
-                    error = std::current_exception();
-                stop = true;
+                fail();
+                return;
+            }
+            const std::lock_guard lock(taking);
+            if (stop)
+                return;
+            try {
+                take(plan.begin(b), bytes);
+            } catch (...) {
+                fail();
                 return;
             }
         }
