@@ -18,7 +18,10 @@ namespace quenbrook {
 
 namespace {
 
-constexpr unsigned kMostWorkers = 12;
+// More readers than this outrun the merge, which takes the files one by one:
+// the rest only hold more read ahead and fault their fresh memory in side by
+// side (1,000 small plugins took 0.07 s on 12 readers, 0.05 s on 3 or 4).
+constexpr unsigned kMostWorkers = 4;
 // What a file read on the calling thread has for the worker that read it.
 constexpr unsigned kCaller = UINT_MAX;
 
