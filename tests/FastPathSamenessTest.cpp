@@ -368,17 +368,24 @@ private:
     std::mt19937 m_rng;
 };
 
+// How many lists the scan finds, which must be what the byte-by-byte scan finds.
+int ScannedAlike(const std::vector<std::uint8_t>& bytes, int round)
+{
+    CLeveledListArray fast, plain;
+    ScanLists(bytes, fast);
+    PlainScan(bytes, plain);
+    EXPECT_EQ(Dump(fast), Dump(plain)) << "round " << round;
+    return plain.GetCount();
+}
+
 TEST(FastPathSamenessTest, ScanFindsWhatTheByteByByteScanFinds)
 {
     Generator gen(1234);
     int found = 0;
     for (int round = 0; round < 3000; ++round) {
-        std::vector<std::uint8_t> bytes = gen.RandomPlugin();
-        CLeveledListArray fast, plain;
-        ScanLists(bytes, fast);
-        PlainScan(bytes, plain);
-        ASSERT_EQ(Dump(fast), Dump(plain)) << "round " << round;
-        found += fast.GetCount();
+        found += ScannedAlike(gen.RandomPlugin(), round);
+        if (HasFailure())
+            return;
     }
     EXPECT_GT(found, 1000) << "the inputs must hold lists to compare";
 }
@@ -403,11 +410,9 @@ TEST(FastPathSamenessTest, ScansAcrossLongRunsFindWhatTheByteByByteScanFinds)
             auto more = gen.Pick(2) ? ListRecord(gen.RandomList(20)) : gen.RandomPlugin();
             bytes.insert(bytes.end(), more.begin(), more.end());
         }
-        CLeveledListArray fast, plain;
-        ScanLists(bytes, fast);
-        PlainScan(bytes, plain);
-        ASSERT_EQ(Dump(fast), Dump(plain)) << "round " << round;
-        found += plain.GetCount();
+        found += ScannedAlike(bytes, round);
+        if (HasFailure())
+            return;
     }
     EXPECT_GT(found, 3000) << "the inputs must hold lists to compare";
 }
