@@ -1,13 +1,10 @@
 #include "plugin/RecordBlocks.h"
 
-#include "platform/Processors.h"
 #include "plugin/ListPrefetch.h"
 #include "plugin/WorkerThreads.h"
 #include "plugin/Writer.h"
 
-#include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -17,71 +14,8 @@ namespace quenbrook {
 
 namespace {
 
-// Building outruns writing with two.
+// The file takes one write at a time: more builders only wait for it.
 constexpr unsigned kMostBuilders = 2;
-
-// Block b is built into slot b % size: it is handed out only once block
-// b - size has been taken, so the blocks in flight never share a slot.
-struct Builders
-{
-    struct Slot
-    {
-        std::vector<std::uint8_t> bytes;
-        std::size_t block = 0;
-        bool ready = false;
-        std::exception_ptr error;
-    };
-
-    explicit Builders(std::size_t slotCount) : slots(slotCount) {}
-
-    template <typename Build>
-    void Work(std::size_t blocks, const Build& build)
-    {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            slotFree.wait(lock, [&] { return stop || next >= blocks || next < taken + slots.size(); });
-            if (stop || next >= blocks)
-                return;
-            const std::size_t b = next++;
-            Slot& slot = slots[b % slots.size()];
-            slot.block = b;
-            slot.ready = false;
-            lock.unlock();
-            try {
-                build(b, slot.bytes);
-            } catch (...) {
-                slot.error = std::current_exception();
-            }
-            lock.lock();
-            slot.ready = true;
-            blockBuilt.notify_all();
-        }
-    }
-
-    void Stop()
-    {
-        {
-            std::lock_guard lock(mutex);
-            stop = true;
-        }
-        slotFree.notify_all();
-    }
-
-    std::vector<Slot> slots;
-    std::mutex mutex;
-    std::condition_variable slotFree;
-    std::condition_variable blockBuilt;
-    bool stop = false;
-    std::size_t next = 0;   // the next block to hand out
-    std::size_t taken = 0;  // blocks taken by the calling thread
-};
-
-// Stops the builders however the calling thread leaves, before they are joined.
-struct StopOnExit
-{
-    Builders& builders;
-    ~StopOnExit() { builders.Stop(); }
-};
 
 } // namespace
 
@@ -164,46 +98,10 @@ void BuildRecordBlocks(const CLeveledListArray& lists, RecordPlaces& places, con
                        const std::function<void(std::span<const std::uint8_t> block)>& take)
 {
     const BlockPlan plan(lists, places, how.blockBytes);
-    const std::size_t blocks = plan.count();
-    const std::uint64_t total = plan.bytes();
-    auto build = [&](std::size_t b, std::vector<std::uint8_t>& bytes) { plan.Build(b, bytes); };
-
-    // The calling thread, writing, keeps a processor busy of its own.
-    const unsigned count =
-        how.threads ? *how.threads : std::min(WorkerCount(total, kMostBuilders), UsableProcessors() - 1);
-    if (count == 0 || blocks < 2) {
-        std::vector<std::uint8_t> bytes;
-        for (std::size_t b = 0; b < blocks; ++b) {
-            build(b, bytes);
-            take(bytes);
-        }
-        return;
-    }
-
-    Builders builders(2 * std::size_t{count});
-    std::vector<std::jthread> workers = StartWorkers(count, [&] { builders.Work(blocks, build); });
-    const StopOnExit stopping{builders};
-    std::vector<std::uint8_t> here;  // should the system refuse every worker
-    for (std::size_t b = 0; b < blocks; ++b) {
-        Builders::Slot* slot = nullptr;
-        if (workers.empty()) {
-            build(b, here);
-        } else {
-            slot = &builders.slots[b % builders.slots.size()];
-            std::unique_lock lock(builders.mutex);
-            builders.blockBuilt.wait(lock, [&] { return slot->ready && slot->block == b; });
-            if (slot->error)
-                std::rethrow_exception(slot->error);
-        }
-        take(slot ? slot->bytes : here);
-        if (slot) {
-            {
-                std::lock_guard lock(builders.mutex);
-                slot->ready = false;
-                ++builders.taken;
-            }
-            builders.slotFree.notify_all();
-        }
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t b = 0; b < plan.count(); ++b) {
+        plan.Build(b, bytes);
+        take(bytes);
     }
 }
 

@@ -12,9 +12,10 @@ namespace quenbrook {
 
 struct RecordBlocking
 {
-    // Worker threads, a few at most; by default as many as the bytes make
-    // worthwhile (see WorkerCount), one processor left to the calling thread;
-    // with 0 the calling thread builds each block at its turn.
+    // Worker threads building beside the calling thread, a few at most; by
+    // default as many as the bytes make worthwhile (see HelperCount); with 0
+    // the calling thread builds each block itself. Blocks taken in order are
+    // built on the calling thread alone.
     std::optional<unsigned> threads;
     // A block ends with the first record that brings it to this many bytes.
     std::uint64_t blockBytes = std::uint64_t{1} << 20;
@@ -41,9 +42,8 @@ bool HasMarks(const CLeveledList& list);
 RecordPlaces PlaceRecords(const CLeveledListArray& lists);
 
 // The records of every list, in array order, in blocks of whole records,
-// which `take` gets one after another on the calling thread, while worker
-// threads build the blocks ahead. When `take` raises, the workers are stopped
-// and the error goes on.
+// which `take` gets one after another, built on the calling thread. When
+// `take` raises, nothing more is built and the error goes on.
 void BuildRecordBlocks(const CLeveledListArray& lists, const RecordBlocking& how,
                        const std::function<void(std::span<const std::uint8_t> block)>& take);
 // The same for records placed beforehand (by PlaceRecords, or a check that

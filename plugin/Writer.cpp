@@ -267,11 +267,13 @@ std::uint64_t WriteRecord(const CLeveledList& list, SaveFile& file, std::uint64_
 
 void WriteLists(const CLeveledListArray& lists, SaveFile& file, std::uint64_t start)
 {
-    // Records are built side by side in blocks that stay in the cache, not in
-    // a buffer of their own each, and on other threads while these are written.
-    file.Seek(start);
-    BuildRecordBlocks(lists, {},
-                      [&](std::span<const std::uint8_t> block) { file.Write(block.data(), block.size()); });
+    // Records are built in blocks that stay in the cache, not in a buffer of
+    // their own each, side by side, each written at its place by its builder.
+    RecordPlaces places = PlaceRecords(lists);
+    BuildRecordBlocksUnordered(lists, places, {}, [&](std::uint64_t at, std::span<const std::uint8_t> block) {
+        file.Seek(start + at);
+        file.Write(block.data(), block.size());
+    });
 }
 
 namespace {
