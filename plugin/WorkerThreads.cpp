@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <filesystem>
 #include <system_error>
 
@@ -39,16 +40,19 @@ unsigned WorkerCount(std::uint64_t bytes, unsigned most)
     return static_cast<unsigned>(std::min<std::uint64_t>(most, bytes / kBytesPerWorker));
 }
 
+namespace {
+
+// The calling thread takes a processor of its own.
+unsigned MostHelpers(unsigned most) { return std::min(most, UsableProcessors() - 1); }
+
+} // namespace
+
 unsigned HelperCount(std::uint64_t bytes, unsigned most)
 {
-    const unsigned helpers = std::min(most, UsableProcessors() - 1);
-    return static_cast<unsigned>(std::min<std::uint64_t>(helpers, bytes / kBytesPerWorker));
+    return static_cast<unsigned>(std::min<std::uint64_t>(MostHelpers(most), bytes / kBytesPerWorker));
 }
 
-std::uint64_t BytesForMostHelpers(unsigned most)
-{
-    return std::uint64_t{std::min(most, UsableProcessors() - 1)} * kBytesPerWorker;
-}
+std::uint64_t BytesForMostHelpers(unsigned most) { return std::uint64_t{MostHelpers(most)} * kBytesPerWorker; }
 
 std::vector<std::jthread> StartWorkers(unsigned count, const std::function<void()>& work)
 {
@@ -73,7 +77,7 @@ void InParts(std::size_t count, std::size_t part, const std::function<void(std::
         for (std::size_t begin; (begin = next.fetch_add(part)) < count;)
             work(begin, std::min(count, begin + part));
     };
-    const auto helpers = static_cast<unsigned>(std::min<std::size_t>(UsableProcessors() - 1, count / part));
+    const auto helpers = static_cast<unsigned>(std::min<std::size_t>(MostHelpers(UINT_MAX), count / part));
     const std::vector<std::jthread> helping = StartWorkers(helpers, take);
     take();
 }
