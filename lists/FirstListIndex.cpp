@@ -1,27 +1,17 @@
 #include "lists/FirstListIndex.h"
 
+#include "lists/Words.h"
+
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <utility>
 
 namespace quenbrook {
 
 namespace {
 
-std::uint64_t Load64(const char* at)
-{
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
-
-std::uint64_t Load32(const char* at)
-{
-    std::uint32_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
+std::uint64_t Load64(const char* at) { return LoadWord<std::uint64_t>(at); }
+std::uint64_t Load32(const char* at) { return LoadWord<std::uint32_t>(at); }
 
 // The high and low halves of the full product folded together: every bit of
 // both words reaches every bit of the result, low bits included (a probe

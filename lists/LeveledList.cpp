@@ -1,5 +1,7 @@
 #include "lists/LeveledList.h"
 
+#include "lists/Words.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -41,12 +43,7 @@ namespace {
 // Up to this many, a plain pass beats building anything to search.
 constexpr std::size_t kShortList = 32;
 
-std::uint64_t Word(const char* at)
-{
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
+std::uint64_t Word(const char* at) { return quenbrook::LoadWord<std::uint64_t>(at); }
 
 // Ids are compared for every entry of every merge, and most are short: those
 // of 8 to 16 bytes by two words that overlap, without a call. Ids of a game
