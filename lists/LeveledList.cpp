@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <utility>
 
 
@@ -42,6 +41,8 @@ namespace {
 
 // Up to this many, a plain pass beats building anything to search.
 constexpr std::size_t kShortList = 32;
+// Old entries looked at in order before a search.
+constexpr std::size_t kLookAhead = 4;
 
 std::uint64_t Word(const char* at) { return quenbrook::LoadWord<std::uint64_t>(at); }
 
@@ -58,6 +59,20 @@ bool SameId(std::string_view a, std::string_view b)
     if (Word(a.data() + n - 8) != Word(b.data() + n - 8))
         return false;
     return n <= 16 ? Word(a.data()) == Word(b.data()) : std::memcmp(a.data(), b.data(), n - 8) == 0;
+}
+
+// The place of the first level above `level` in levels that never decrease,
+// by halves whose number depends only on the count, so that the steps are no
+// branches to guess.
+std::size_t FirstAboveIn(const std::vector<std::int32_t>& levels, std::int32_t level)
+{
+    std::size_t low = 0, count = levels.size();
+    while (count > 1) {
+        const std::size_t half = count / 2;
+        low = levels[low + half - 1] <= level ? low + half : low;
+        count -= half;
+    }
+    return low + (count == 1 && levels[low] <= level);
 }
 
 } // namespace
@@ -114,36 +129,43 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
     // inserts carry the mark 1), so every test can be made before the first
     // insertion. Repeats within the source are therefore all taken when the
     // destination had none of them.
+    //
+    // A source mostly runs through the old entries in their order, a few
+    // left out or put in between (a mod's version of the list): the old
+    // entries right after the last one found are looked at first, tests that
+    // mostly come out one way, and only an entry not among them is searched.
     placed.clear();
-    std::size_t gap = 0;
-    std::int32_t previous = std::numeric_limits<std::int32_t>::min();
+    std::size_t next = 0;
     for (std::size_t s = 0; s < source.m_entries.size(); ++s) {
         const std::int32_t level = source.m_entries.Level(s);
         const std::string_view id = source.m_entries.Id(s);
         auto matches = [&](std::size_t i) { return levels[i] == level && SameId(m_entries.Id(i), id); };
-        // The source is mostly ordered by level too: then the gap only moves on.
-        if (level >= previous) {
-            while (gap < n && (*ascending)[gap] <= level)
-                ++gap;
-        } else {
-            gap = static_cast<std::size_t>(std::upper_bound(ascending->begin(), ascending->end(), level) -
-                                           ascending->begin());
+        std::size_t found = n;
+        for (std::size_t i = next; i < std::min(n, next + kLookAhead) && found == n; ++i)
+            if (matches(i))
+                found = i;
+        if (found == n) {
+            const std::size_t gap = FirstAboveIn(*ascending, level);
+            if (sorted) {
+                for (std::size_t i = gap; i > 0 && levels[i - 1] == level && found == n; --i)
+                    if (matches(i - 1))
+                        found = i - 1;
+            } else if (indexed) {
+                auto at = std::lower_bound(byLevel.begin(), byLevel.end(), std::pair<std::int32_t, std::size_t>{level, 0});
+                for (; at != byLevel.end() && at->first == level && found == n; ++at)
+                    if (matches(at->second))
+                        found = at->second;
+            } else {
+                for (std::size_t i = 0; i < n && found == n; ++i)
+                    if (matches(i))
+                        found = i;
+            }
+            if (found == n) {
+                placed.push_back({gap, level, s});
+                continue;
+            }
         }
-        previous = level;
-        bool present = false;
-        if (sorted) {
-            for (std::size_t i = gap; i > 0 && levels[i - 1] == level && !present; --i)
-                present = matches(i - 1);
-        } else if (indexed) {
-            auto at = std::lower_bound(byLevel.begin(), byLevel.end(), std::pair<std::int32_t, std::size_t>{level, 0});
-            for (; at != byLevel.end() && at->first == level && !present; ++at)
-                present = matches(at->second);
-        } else {
-            for (std::size_t i = 0; i < n && !present; ++i)
-                present = matches(i);
-        }
-        if (!present)
-            placed.push_back({gap, level, s});
+        next = found + 1;
     }
     if (placed.empty())
         return;

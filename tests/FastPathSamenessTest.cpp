@@ -707,6 +707,65 @@ TEST(FastPathSamenessTest, MergesMatchTheLinearRules)
     }
 }
 
+// A mod's version of a list: the list's own entries in their order, some left
+// out, some taken twice, new ones put in between, and now and then a stretch
+// of them out of order; ids that share their ends and sizes among them.
+Entries VersionOf(Generator& gen, const CLeveledList& list)
+{
+    Entries version;
+    auto newEntry = [&] {
+        static const char* const kLike[] = {"x_alike_0001", "y_alike_0001", "alike_0001", "x_alike_0002", "ab", "ba", ""};
+        const int level = gen.Pick(4) == 0 ? gen.Pick(40) : (version.empty() ? 1 : version.back().first + gen.Pick(2));
+        return std::pair(level, gen.Pick(2) ? std::string(kLike[gen.Pick(7)]) : gen.RandomId());
+    };
+    for (const auto& e : list.m_entries) {
+        while (gen.Pick(5) == 0)
+            version.push_back(newEntry());
+        if (gen.Pick(8) != 0)
+            version.emplace_back(e.m_nLevel, std::string(e.m_strId));
+        if (gen.Pick(20) == 0)
+            version.emplace_back(e.m_nLevel, std::string(e.m_strId));
+    }
+    while (gen.Pick(3) == 0)
+        version.push_back(newEntry());
+    if (!version.empty() && gen.Pick(6) == 0) {
+        const std::size_t from = static_cast<std::size_t>(gen.Pick(static_cast<int>(version.size())));
+        const std::size_t to = from + static_cast<std::size_t>(gen.Pick(static_cast<int>(version.size() - from) + 1));
+        std::reverse(version.begin() + static_cast<std::ptrdiff_t>(from), version.begin() + static_cast<std::ptrdiff_t>(to));
+    }
+    return version;
+}
+
+TEST(FastPathSamenessTest, MergesOfVersionsOfAListMatchTheLinearRules)
+{
+    // The merge looks first at the old entries right after the last one it
+    // found: sources that follow the list closely, with every kind of step
+    // aside, merged one after another into a list that grows (long lists
+    // among them, many entries of one level in some, some out of order).
+    Generator gen(7);
+    for (int round = 0; round < 400; ++round) {
+        const int most = round % 5 == 0 ? 120 : 30;
+        Entries entries;
+        int level = gen.Pick(3);
+        const int steps = round % 7 == 0 ? 1 : 3;  // one level for all, on some rounds
+        for (int i = gen.Pick(most + 1); i > 0; --i) {
+            level += steps == 1 ? 0 : gen.Pick(steps);
+            entries.emplace_back(level, gen.Pick(3) ? "bench_item_" + std::to_string(gen.Pick(60)) : gen.RandomId());
+        }
+        if (round % 4 == 1 && entries.size() > 1)
+            std::swap(entries.front(), entries[static_cast<std::size_t>(gen.Pick(static_cast<int>(entries.size())))]);
+        CLeveledList fast = MakeList("l", false, entries);
+        CLeveledList plain = MakeList("l", false, entries);
+        for (int merge = 0; merge < 6; ++merge) {
+            const CLeveledList source = MakeList("l", false, VersionOf(gen, merge % 2 ? fast : MakeList("l", false, entries)));
+            fast.MergeFrom(source);
+            PlainListMerge(plain, source);
+            ASSERT_EQ(Render(fast), Render(plain)) << "round " << round << ", merge " << merge;
+            ASSERT_EQ(Marks(fast), Marks(plain)) << "round " << round << ", merge " << merge;
+        }
+    }
+}
+
 // A list's record as the writer's rules lay it out, field by field.
 std::vector<std::uint8_t> PlainRecord(const CLeveledList& l)
 {
