@@ -47,7 +47,7 @@ constexpr std::size_t kLookAhead = 4;
 std::uint64_t Word(const char* at) { return quenbrook::LoadWord<std::uint64_t>(at); }
 
 // Ids are compared for every entry of every merge, and most are short: those
-// of 8 to 16 bytes by two words that overlap, without a call. Ids of a game
+// of 8 to 32 bytes by words that overlap, without a call. Ids of a game
 // mostly share their beginnings, so the end is looked at first.
 bool SameId(std::string_view a, std::string_view b)
 {
@@ -56,23 +56,30 @@ bool SameId(std::string_view a, std::string_view b)
         return false;
     if (n < 8)
         return std::memcmp(a.data(), b.data(), n) == 0;
-    if (Word(a.data() + n - 8) != Word(b.data() + n - 8))
+    const char* x = a.data();
+    const char* y = b.data();
+    if (Word(x + n - 8) != Word(y + n - 8))
         return false;
-    return n <= 16 ? Word(a.data()) == Word(b.data()) : std::memcmp(a.data(), b.data(), n - 8) == 0;
+    if (n <= 16)
+        return Word(x) == Word(y);
+    if (n <= 32)
+        return ((Word(x) ^ Word(y)) | (Word(x + 8) ^ Word(y + 8)) | (Word(x + n - 16) ^ Word(y + n - 16))) == 0;
+    return std::memcmp(x, y, n - 8) == 0;
 }
 
-// The place of the first level above `level` in levels that never decrease,
-// by halves whose number depends only on the count, so that the steps are no
-// branches to guess.
-std::size_t FirstAboveIn(const std::vector<std::int32_t>& levels, std::int32_t level)
+// The place of the first of `count` levels above `level`, where `at` gives
+// levels that never decrease: by halves whose number depends only on the
+// count, so that the steps are no branches to guess.
+template <typename At>
+std::size_t FirstAboveIn(std::size_t count, std::int32_t level, At&& at)
 {
-    std::size_t low = 0, count = levels.size();
+    std::size_t low = 0;
     while (count > 1) {
         const std::size_t half = count / 2;
-        low = levels[low + half - 1] <= level ? low + half : low;
+        low = at(low + half - 1) <= level ? low + half : low;
         count -= half;
     }
-    return low + (count == 1 && levels[low] <= level);
+    return low + (count == 1 && at(low) <= level);
 }
 
 } // namespace
@@ -80,7 +87,6 @@ std::size_t FirstAboveIn(const std::vector<std::int32_t>& levels, std::int32_t l
 void CLeveledList::MergeFrom(const CLeveledList& source)
 {
     // A merge runs for every list of every plugin: its scratch space is kept.
-    thread_local std::vector<std::int32_t> levels;
     thread_local std::vector<std::int32_t> runningMax;
     struct Placed
     {
@@ -91,17 +97,14 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
     thread_local std::vector<Placed> placed;
     thread_local std::vector<std::pair<std::int32_t, std::size_t>> byLevel;  // level, index
 
-    // The levels stand side by side, so that the searches run over them and
-    // compare ids only where the level matches.
     quenbrook::LeveledEntries::Slot* slots = m_entries.Slots();
     const std::size_t n = m_entries.size();
-    levels.resize(n);
-    bool sorted = true;
+    bool unsorted = false;
     for (std::size_t i = 0; i < n; ++i) {
         slots[i].added = 0;
-        levels[i] = slots[i].level;
-        sorted = sorted && (i == 0 || levels[i - 1] <= levels[i]);
+        unsorted |= i > 0 && slots[i - 1].level > slots[i].level;
     }
+    auto levelAt = [&](std::size_t i) { return slots[i].level; };
 
     // Inserting one by one in front of the first greater level puts each new
     // entry in the gap before the first old entry of a greater level; within
@@ -109,19 +112,21 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
     // That first greater old entry is found by a binary search over the
     // running maximum of the old levels, which never decreases; in a list
     // ordered by level, as lists mostly are, that is the levels themselves.
-    const std::vector<std::int32_t>* ascending = &levels;
-    if (!sorted) {
+    if (unsorted) {
         runningMax.resize(n);
         for (std::size_t i = 0; i < n; ++i)
-            runningMax[i] = i ? std::max(runningMax[i - 1], levels[i]) : levels[i];
-        ascending = &runningMax;
+            runningMax[i] = i ? std::max(runningMax[i - 1], levelAt(i)) : levelAt(i);
     }
+    auto gapOf = [&](std::int32_t level) {
+        return unsorted ? FirstAboveIn(n, level, [&](std::size_t i) { return runningMax[i]; })
+                        : FirstAboveIn(n, level, levelAt);
+    };
     // A long list out of order is searched through its entries sorted by level.
-    const bool indexed = !sorted && n > kShortList;
+    const bool indexed = unsorted && n > kShortList;
     if (indexed) {
         byLevel.resize(n);
         for (std::size_t i = 0; i < n; ++i)
-            byLevel[i] = {levels[i], i};
+            byLevel[i] = {levelAt(i), i};
         std::sort(byLevel.begin(), byLevel.end());
     }
 
@@ -139,15 +144,15 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
     for (std::size_t s = 0; s < source.m_entries.size(); ++s) {
         const std::int32_t level = source.m_entries.Level(s);
         const std::string_view id = source.m_entries.Id(s);
-        auto matches = [&](std::size_t i) { return levels[i] == level && SameId(m_entries.Id(i), id); };
+        auto matches = [&](std::size_t i) { return levelAt(i) == level && SameId(m_entries.Id(i), id); };
         std::size_t found = n;
         for (std::size_t i = next; i < std::min(n, next + kLookAhead) && found == n; ++i)
             if (matches(i))
                 found = i;
         if (found == n) {
-            const std::size_t gap = FirstAboveIn(*ascending, level);
-            if (sorted) {
-                for (std::size_t i = gap; i > 0 && levels[i - 1] == level && found == n; --i)
+            const std::size_t gap = gapOf(level);
+            if (!unsorted) {
+                for (std::size_t i = gap; i > 0 && levelAt(i - 1) == level && found == n; --i)
                     if (matches(i - 1))
                         found = i - 1;
             } else if (indexed) {
