@@ -43,6 +43,9 @@ namespace {
 constexpr std::size_t kShortList = 32;
 // Old entries looked at in order before a search.
 constexpr std::size_t kLookAhead = 4;
+// At most this many entries compared in one go: where a stretch turns out
+// unlike, its entries are looked at again one by one.
+constexpr std::size_t kStretch = 16;
 
 std::uint64_t Word(const char* at) { return quenbrook::LoadWord<std::uint64_t>(at); }
 
@@ -140,8 +143,34 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
     // entries right after the last one found are looked at first, tests that
     // mostly come out one way, and only an entry not among them is searched.
     placed.clear();
+    const quenbrook::LeveledEntries::Slot* from = source.m_entries.Slots();
+    const std::size_t m = source.m_entries.size();
+    // Where both run alike for a stretch from source entry `s` and old entry
+    // `i` on, in levels, sizes and their ids' bytes one after another, the
+    // stretch is compared in one go: its length, or 0 if it is shorter than two.
+    auto sameStretch = [&](std::size_t s, std::size_t i) -> std::size_t {
+        const std::size_t most = std::min({m - s, n - std::min(n, i), kStretch});
+        auto follows = [](const quenbrook::LeveledEntries::Slot* at) {
+            return at[0].offset == at[-1].offset + at[-1].size;
+        };
+        std::size_t run = 0;
+        while (run < most && from[s + run].level == slots[i + run].level && from[s + run].size == slots[i + run].size &&
+               (run == 0 || (follows(from + s + run) && follows(slots + i + run))))
+            ++run;
+        if (run < 2)
+            return 0;
+        const std::size_t bytes = from[s + run - 1].offset + from[s + run - 1].size - from[s].offset;
+        const bool same = std::memcmp(source.m_entries.TextData() + from[s].offset,
+                                      m_entries.TextData() + slots[i].offset, bytes) == 0;
+        return same ? run : 0;
+    };
     std::size_t next = 0;
-    for (std::size_t s = 0; s < source.m_entries.size(); ++s) {
+    for (std::size_t s = 0; s < m; ++s) {
+        if (const std::size_t run = sameStretch(s, next)) {
+            s += run - 1;
+            next += run;
+            continue;
+        }
         const std::int32_t level = source.m_entries.Level(s);
         const std::string_view id = source.m_entries.Id(s);
         auto matches = [&](std::size_t i) { return levelAt(i) == level && SameId(m_entries.Id(i), id); };

@@ -739,9 +739,10 @@ Entries VersionOf(Generator& gen, const CLeveledList& list)
 TEST(FastPathSamenessTest, MergesOfVersionsOfAListMatchTheLinearRules)
 {
     // The merge looks first at the old entries right after the last one it
-    // found: sources that follow the list closely, with every kind of step
-    // aside, merged one after another into a list that grows (long lists
-    // among them, many entries of one level in some, some out of order).
+    // found, and compares stretches that run alike in one go: sources that
+    // follow the list closely, with every kind of step aside, merged one after
+    // another into a list that grows (long lists among them, many entries of
+    // one level in some, some out of order).
     Generator gen(7);
     for (int round = 0; round < 400; ++round) {
         const int most = round % 5 == 0 ? 120 : 30;
@@ -757,7 +758,10 @@ TEST(FastPathSamenessTest, MergesOfVersionsOfAListMatchTheLinearRules)
         CLeveledList fast = MakeList("l", false, entries);
         CLeveledList plain = MakeList("l", false, entries);
         for (int merge = 0; merge < 6; ++merge) {
-            const CLeveledList source = MakeList("l", false, VersionOf(gen, merge % 2 ? fast : MakeList("l", false, entries)));
+            CLeveledList source = MakeList("l", false, VersionOf(gen, merge % 2 ? fast : MakeList("l", false, entries)));
+            // A source merged into itself: its ids' bytes are no longer in entry order.
+            if (merge % 3 == 2)
+                source.MergeFrom(MakeList("l", false, VersionOf(gen, fast)));
             fast.MergeFrom(source);
             PlainListMerge(plain, source);
             ASSERT_EQ(Render(fast), Render(plain)) << "round " << round << ", merge " << merge;
