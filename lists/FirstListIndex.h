@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lists/LeveledList.h"
+#include "lists/Words.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +38,7 @@ public:
         if (m_slots.empty())
             return nullptr;
         const Slot& slot = m_slots[Probe(Hash(name, creature), [&](std::uint32_t place) {
-            return lists[place]->m_bCreature == creature && lists[place]->m_strName == name;
+            return lists[place]->m_bCreature == creature && SameText(lists[place]->m_strName, name);
         })];
         return slot.place ? &*lists[slot.place - 1] : nullptr;
     }
@@ -87,7 +88,7 @@ private:
 
     static bool SameList(const CLeveledList& a, const CLeveledList& b)
     {
-        return a.m_bCreature == b.m_bCreature && a.m_strName == b.m_strName;
+        return a.m_bCreature == b.m_bCreature && SameText(a.m_strName, b.m_strName);
     }
     // The slot holding the list of that hash that `same` takes (given its
     // place), or the free one where it would go.

@@ -47,29 +47,6 @@ constexpr std::size_t kLookAhead = 4;
 // unlike, its entries are looked at again one by one.
 constexpr std::size_t kStretch = 16;
 
-std::uint64_t Word(const char* at) { return quenbrook::LoadWord<std::uint64_t>(at); }
-
-// Ids are compared for every entry of every merge, and most are short: those
-// of 8 to 32 bytes by words that overlap, without a call. Ids of a game
-// mostly share their beginnings, so the end is looked at first.
-bool SameId(std::string_view a, std::string_view b)
-{
-    const std::size_t n = a.size();
-    if (n != b.size())
-        return false;
-    if (n < 8)
-        return std::memcmp(a.data(), b.data(), n) == 0;
-    const char* x = a.data();
-    const char* y = b.data();
-    if (Word(x + n - 8) != Word(y + n - 8))
-        return false;
-    if (n <= 16)
-        return Word(x) == Word(y);
-    if (n <= 32)
-        return ((Word(x) ^ Word(y)) | (Word(x + 8) ^ Word(y + 8)) | (Word(x + n - 16) ^ Word(y + n - 16))) == 0;
-    return std::memcmp(x, y, n - 8) == 0;
-}
-
 // The place of the first of `count` levels above `level`, where `at` gives
 // levels that never decrease: by halves whose number depends only on the
 // count, so that the steps are no branches to guess.
@@ -173,7 +150,7 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
         }
         const std::int32_t level = source.m_entries.Level(s);
         const std::string_view id = source.m_entries.Id(s);
-        auto matches = [&](std::size_t i) { return levelAt(i) == level && SameId(m_entries.Id(i), id); };
+        auto matches = [&](std::size_t i) { return levelAt(i) == level && quenbrook::SameText(m_entries.Id(i), id); };
         std::size_t found = n;
         for (std::size_t i = next; i < std::min(n, next + kLookAhead) && found == n; ++i)
             if (matches(i))
