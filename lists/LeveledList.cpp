@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 
@@ -43,6 +44,9 @@ namespace {
 constexpr std::size_t kShortList = 32;
 // Old entries looked at in order before a search.
 constexpr std::size_t kLookAhead = 4;
+// Entries of a source not found where the ones before it lead, beyond twice
+// those found there, before the source is searched entry by entry alone.
+constexpr std::size_t kStrays = 4;
 // At most this many entries compared in one go: where a stretch turns out
 // unlike, its entries are looked at again one by one.
 constexpr std::size_t kStretch = 16;
@@ -97,9 +101,27 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
         for (std::size_t i = 0; i < n; ++i)
             runningMax[i] = i ? std::max(runningMax[i - 1], levelAt(i)) : levelAt(i);
     }
-    auto gapOf = [&](std::int32_t level) {
-        return unsorted ? FirstAboveIn(n, level, [&](std::size_t i) { return runningMax[i]; })
-                        : FirstAboveIn(n, level, levelAt);
+    // While the levels searched for rise (as in a source ordered by level),
+    // the gap is looked for on from what is known to lie before it: the last
+    // gap, and in a list ordered by level the old entries up to the last one
+    // found, where that one's level is no higher. So a source ordered by
+    // level takes no more steps than a walk through the list, and an entry
+    // of a mod's version of the list few at all; a lower level is found by
+    // halves.
+    std::size_t lastGap = 0;
+    std::int32_t lastLevel = std::numeric_limits<std::int32_t>::min();
+    auto gapOf = [&](std::int32_t level, std::size_t next) {
+        auto ascending = [&](std::size_t i) { return unsorted ? runningMax[i] : levelAt(i); };
+        if (level < lastLevel) {
+            lastGap = FirstAboveIn(n, level, ascending);
+        } else {
+            if (!unsorted && next > lastGap && levelAt(next - 1) <= level)
+                lastGap = next;
+            while (lastGap < n && ascending(lastGap) <= level)
+                ++lastGap;
+        }
+        lastLevel = level;
+        return lastGap;
     };
     // A long list out of order is searched through its entries sorted by level.
     const bool indexed = unsorted && n > kShortList;
@@ -141,22 +163,29 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
                                       m_entries.TextData() + slots[i].offset, bytes) == 0;
         return same ? run : 0;
     };
-    std::size_t next = 0;
+    // A source that does not follow the old entries (lists of their own that
+    // share a name) soon stops being looked at that way, and is searched
+    // entry by entry alone.
+    std::size_t next = 0, followed = 0, strayed = 0;
     for (std::size_t s = 0; s < m; ++s) {
-        if (const std::size_t run = sameStretch(s, next)) {
+        const bool follow = strayed <= 2 * followed + kStrays;
+        if (const std::size_t run = follow ? sameStretch(s, next) : 0) {
             s += run - 1;
             next += run;
+            ++followed;
             continue;
         }
         const std::int32_t level = source.m_entries.Level(s);
         const std::string_view id = source.m_entries.Id(s);
         auto matches = [&](std::size_t i) { return levelAt(i) == level && quenbrook::SameText(m_entries.Id(i), id); };
         std::size_t found = n;
-        for (std::size_t i = next; i < std::min(n, next + kLookAhead) && found == n; ++i)
+        for (std::size_t i = next; follow && i < std::min(n, next + kLookAhead) && found == n; ++i)
             if (matches(i))
                 found = i;
+        if (follow)
+            ++(found == n ? strayed : followed);
         if (found == n) {
-            const std::size_t gap = gapOf(level);
+            const std::size_t gap = gapOf(level, next);
             if (!unsorted) {
                 for (std::size_t i = gap; i > 0 && levelAt(i - 1) == level && found == n; --i)
                     if (matches(i - 1))
