@@ -1,6 +1,7 @@
 #include "lists/LeveledListArray.h"
 
 #include <algorithm>
+#include <array>
 #include <type_traits>
 
 CLeveledListArray::CLeveledListArray(const CLeveledListArray& other) : m_hashes(other.m_hashes)
@@ -136,19 +137,23 @@ void CLeveledListArray::MergeLists(Source& source, int& merged, int& added)
     source.HashAll();
     const auto& hashes = source.m_hashes;
     constexpr std::size_t kMatchesAhead = 8, kEntriesAhead = 4;
+    // The list each slot likely leads to, read once: kept for the step that
+    // fetches its entries.
+    std::array<const CLeveledList*, kMatchesAhead - kEntriesAhead> likelyLists{};
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kSlotsAhead < count)
             m_first.Prefetch(hashes[i + kSlotsAhead]);
+        const CLeveledList*& likelyList = likelyLists[i % likelyLists.size()];
+        if (i + kEntriesAhead < count && likelyList) {
+            likelyList->m_entries.Prefetch();
+            lists[i + kEntriesAhead]->m_entries.Prefetch();
+        }
+        likelyList = nullptr;
         if (i + kMatchesAhead < count) {
             if (const std::ptrdiff_t likely = m_first.Likely(hashes[i + kMatchesAhead]); likely >= 0) {
-                __builtin_prefetch(m_lists[static_cast<std::size_t>(likely)].get());
+                likelyList = m_lists[static_cast<std::size_t>(likely)].get();
+                __builtin_prefetch(likelyList);
                 __builtin_prefetch(lists[i + kMatchesAhead].get());
-            }
-        }
-        if (i + kEntriesAhead < count) {
-            if (const std::ptrdiff_t likely = m_first.Likely(hashes[i + kEntriesAhead]); likely >= 0) {
-                m_lists[static_cast<std::size_t>(likely)]->m_entries.Prefetch();
-                lists[i + kEntriesAhead]->m_entries.Prefetch();
             }
         }
         auto& list = lists[i];
