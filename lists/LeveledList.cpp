@@ -47,9 +47,6 @@ constexpr std::size_t kLookAhead = 4;
 // Entries of a source not found where the ones before it lead, beyond twice
 // those found there, before the source is searched entry by entry alone.
 constexpr std::size_t kStrays = 4;
-// At most this many entries compared in one go: where a stretch turns out
-// unlike, its entries are looked at again one by one.
-constexpr std::size_t kStretch = 16;
 
 // The place of the first of `count` levels above `level`, where `at` gives
 // levels that never decrease: by halves whose number depends only on the
@@ -142,26 +139,17 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
     // entries right after the last one found are looked at first, tests that
     // mostly come out one way, and only an entry not among them is searched.
     placed.clear();
-    const quenbrook::LeveledEntries::Slot* from = source.m_entries.Slots();
     const std::size_t m = source.m_entries.size();
-    // Where both run alike for a stretch from source entry `s` and old entry
-    // `i` on, in levels, sizes and their ids' bytes one after another, the
-    // stretch is compared in one go: its length, or 0 if it is shorter than two.
-    auto sameStretch = [&](std::size_t s, std::size_t i) -> std::size_t {
-        const std::size_t most = std::min({m - s, n - std::min(n, i), kStretch});
-        auto follows = [](const quenbrook::LeveledEntries::Slot* at) {
-            return at[0].offset == at[-1].offset + at[-1].size;
-        };
+    // The length of the stretch from source entry `s` and old entry `i` on
+    // in which both hold the same entries one after another: taken in one
+    // loop, whose end is the one test in it that goes the other way.
+    auto sameStretch = [&](std::size_t s, std::size_t i) {
+        const std::size_t most = std::min(m - s, n - std::min(n, i));
         std::size_t run = 0;
-        while (run < most && from[s + run].level == slots[i + run].level && from[s + run].size == slots[i + run].size &&
-               (run == 0 || (follows(from + s + run) && follows(slots + i + run))))
+        while (run < most && source.m_entries.Level(s + run) == levelAt(i + run) &&
+               quenbrook::SameText(source.m_entries.Id(s + run), m_entries.Id(i + run)))
             ++run;
-        if (run < 2)
-            return 0;
-        const std::size_t bytes = from[s + run - 1].offset + from[s + run - 1].size - from[s].offset;
-        const bool same = std::memcmp(source.m_entries.TextData() + from[s].offset,
-                                      m_entries.TextData() + slots[i].offset, bytes) == 0;
-        return same ? run : 0;
+        return run;
     };
     // A source that does not follow the old entries (lists of their own that
     // share a name) soon stops being looked at that way, and is searched
@@ -179,7 +167,8 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
         const std::string_view id = source.m_entries.Id(s);
         auto matches = [&](std::size_t i) { return levelAt(i) == level && quenbrook::SameText(m_entries.Id(i), id); };
         std::size_t found = n;
-        for (std::size_t i = next; follow && i < std::min(n, next + kLookAhead) && found == n; ++i)
+        // The old entry at `next` was just looked at, as the start of a stretch.
+        for (std::size_t i = next + 1; follow && i < std::min(n, next + kLookAhead) && found == n; ++i)
             if (matches(i))
                 found = i;
         if (follow)

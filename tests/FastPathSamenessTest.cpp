@@ -738,9 +738,9 @@ Entries VersionOf(Generator& gen, const CLeveledList& list)
 
 TEST(FastPathSamenessTest, MergesOfVersionsOfAListMatchTheLinearRules)
 {
-    // The merge looks first at the old entries right after the last one it
-    // found, and compares stretches that run alike in one go: sources that
-    // follow the list closely, with every kind of step aside, merged one after
+    // The merge follows the old entries from the last one it found, in
+    // stretches that run alike and a few entries ahead: sources that follow
+    // the list closely, with every kind of step aside, merged one after
     // another into a list that grows (long lists among them, many entries of
     // one level in some, some out of order).
     Generator gen(7);
