@@ -35,6 +35,11 @@ constexpr std::size_t kOverlap = 3;
 // In front of each chunk, room for what a window carries over to the next
 // but a large list record, which is gathered apart.
 constexpr std::size_t kCarryRoom = kLargestSmallRecord;
+// Where each chunk begins in its buffer: at a page, as the file's pieces do.
+// The system copies a piece faster to a page than to an odd place, and the
+// search's vector loads then take one cache line each, not two.
+constexpr std::size_t kChunkAlignment = 4096;
+constexpr std::size_t SlotBytes(std::size_t chunkBytes) { return kCarryRoom + kChunkAlignment + chunkBytes + kOverlap; }
 
 // A list record of the chunk parsed by the thread that read it, before the
 // scan knows whether it reaches the record: taken if it does.
@@ -61,7 +66,11 @@ struct Slot
     std::size_t taken = 0;                // parsed before this one are passed
     std::exception_ptr error;
 
-    std::uint8_t* chunk() const { return bytes.get() + kCarryRoom; }
+    std::uint8_t* chunk() const
+    {
+        const auto room = reinterpret_cast<std::uintptr_t>(bytes.get()) + kCarryRoom;
+        return bytes.get() + kCarryRoom + (-room & (kChunkAlignment - 1));
+    }
 };
 
 // A chunk to read into a slot.
@@ -80,7 +89,7 @@ struct ChunkedReader::Shared
     Shared(InputFile file, std::size_t chunkBytes, std::size_t slotCount)
         : file(std::move(file)), chunkBytes(chunkBytes), slots(slotCount)
     {
-        const std::size_t size = kCarryRoom + chunkBytes + kOverlap;
+        const std::size_t size = SlotBytes(chunkBytes);
         for (Slot& slot : slots) {
             if (t_spareSize == size && !t_spare.empty()) {
                 slot.bytes = std::move(t_spare.back());
@@ -93,7 +102,7 @@ struct ChunkedReader::Shared
 
     ~Shared()
     {
-        const std::size_t size = kCarryRoom + chunkBytes + kOverlap;
+        const std::size_t size = SlotBytes(chunkBytes);
         if (t_spareSize != size)
             t_spare.clear();
         t_spareSize = size;

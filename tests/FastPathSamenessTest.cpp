@@ -417,6 +417,44 @@ TEST(FastPathSamenessTest, ScansAcrossLongRunsFindWhatTheByteByByteScanFinds)
     EXPECT_GT(found, 3000) << "the inputs must hold lists to compare";
 }
 
+// Every way of searching for candidates that this processor can run; the
+// one FindCandidates takes by default among them.
+std::vector<CandidateSearch> SearchesHere()
+{
+    std::vector<CandidateSearch> here;
+    for (CandidateSearch search : {CandidateSearch::Portable, CandidateSearch::Avx2, CandidateSearch::Avx512})
+        if (CanRun(search))
+            here.push_back(search);
+    return here;
+}
+
+// The places in [begin, end) that spell a list tag, found byte by byte.
+std::vector<std::size_t> PlainCandidates(const std::vector<std::uint8_t>& bytes, std::size_t begin, std::size_t end)
+{
+    std::vector<std::size_t> plain;
+    for (std::size_t c = begin; c < end; ++c)
+        if (std::memcmp(&bytes[c], "LEVC", 4) == 0 || std::memcmp(&bytes[c], "LEVI", 4) == 0)
+            plain.push_back(c);
+    return plain;
+}
+
+// Each way of searching finds exactly the places the plain search finds, after
+// what `out` held already.
+void ExpectEverySearchFinds(const std::vector<std::uint8_t>& bytes, std::size_t begin, std::size_t end,
+                            const std::string& where)
+{
+    std::vector<std::size_t> plain = PlainCandidates(bytes, begin, end);
+    plain.insert(plain.begin(), 7);
+    std::vector<std::size_t> fastest{7};
+    FindCandidates(bytes.data(), begin, end, fastest);
+    EXPECT_EQ(fastest, plain) << where << ", the fastest search";
+    for (CandidateSearch search : SearchesHere()) {
+        std::vector<std::size_t> found{7};  // what is there stays
+        FindCandidates(bytes.data(), begin, end, found, search);
+        EXPECT_EQ(found, plain) << where << ", search " << static_cast<int>(search);
+    }
+}
+
 TEST(FastPathSamenessTest, CandidatesAreEveryPlaceThatSpellsAListTag)
 {
     // Stretches of plain bytes, where the vector search skips ahead, and of
@@ -434,14 +472,29 @@ TEST(FastPathSamenessTest, CandidatesAreEveryPlaceThatSpellsAListTag)
             std::memcpy(&bytes[rng() % (bytes.size() - 4)], rng() % 2 ? "LEVC" : "LEVI", 4);
         const std::size_t end = bytes.size() - 3 - rng() % std::min<std::size_t>(bytes.size() - 3, 200);
         const std::size_t begin = rng() % 3 == 0 ? 0 : rng() % (end + 1);
-        std::vector<std::size_t> plain;
-        for (std::size_t c = begin; c < end; ++c)
-            if (std::memcmp(&bytes[c], "LEVC", 4) == 0 || std::memcmp(&bytes[c], "LEVI", 4) == 0)
-                plain.push_back(c);
-        std::vector<std::size_t> found{7};  // what is there stays
-        FindCandidates(bytes.data(), begin, end, found);
-        plain.insert(plain.begin(), 7);
-        ASSERT_EQ(found, plain) << "round " << round << ", from " << begin << " to " << end;
+        ExpectEverySearchFinds(bytes, begin, end, "round " + std::to_string(round));
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST(FastPathSamenessTest, CandidatesAreFoundWhereTheyAreAsDenseAsTheyCanBe)
+{
+    // Patterns repeated over stretches longer than the search takes at a
+    // time: the most places that pass a sieve of 'L' and 'V' two bytes on
+    // ("LLVV"), the most tags ("LEVC" back to back, which fill the room kept
+    // for what a stretch finds), and mixes of the two.
+    const char* patterns[] = {"LLVV", "LEVC", "LEVI", "LEVCLLVV", "LEVILEVILLVVLEVC", "LLEVVLEVI", "LEV", "LLVVLEVCLEV"};
+    for (const char* pattern : patterns) {
+        for (std::size_t size : {63u, 64u, 65u, 4096u, 4097u, 12288u + 5u}) {
+            std::vector<std::uint8_t> bytes(size + 3);
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = static_cast<std::uint8_t>(pattern[i % std::strlen(pattern)]);
+            for (std::size_t begin : {0u, 1u, 2u, 3u, 61u})
+                if (begin <= size)
+                    ExpectEverySearchFinds(bytes, begin, size, std::string(pattern) + " over " + std::to_string(size) +
+                                                                   " from " + std::to_string(begin));
+        }
     }
 }
 
