@@ -138,8 +138,16 @@ __attribute__((target("avx512bw"))) void FindAvx512(const std::uint8_t* b, std::
             const __mmask64 e = Equals64(b + p + 1, 'E', may);
             std::uint64_t mask = Equals64(b + p + Format::kKindLetter, Format::kCreatureLetter, e) |
                                  Equals64(b + p + Format::kKindLetter, Format::kItemLetter, e);
-            for (; mask; mask &= mask - 1)
-                found[count++] = p + static_cast<std::size_t>(__builtin_ctzll(mask));
+            // Half the blocks let through hold no candidate, and nearly all
+            // the others one: it is written whether it is there or not, so
+            // that the loop need not guess which (the top bit set, the search
+            // for it needs no test for none).
+            found[count] = p + static_cast<std::size_t>(__builtin_ctzll(mask | std::uint64_t{1} << 63));
+            count += mask != 0;
+            mask &= mask - 1;
+            if (mask != 0) [[unlikely]]
+                for (; mask; mask &= mask - 1)
+                    found[count++] = p + static_cast<std::size_t>(__builtin_ctzll(mask));
         }
         if (count > 0)
             out.insert(out.end(), found, found + count);
