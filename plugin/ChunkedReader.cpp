@@ -24,6 +24,16 @@ namespace {
 constexpr unsigned kMostWorkers = 8;
 constexpr std::size_t kThreadedChunk = std::size_t{1} << 20;
 constexpr std::size_t kCachedChunk = 128 * 1024;
+// A file shorter than this many large chunks is read in chunks of a quarter
+// the size: the ring is fresh memory, a page fault for every page of it.
+constexpr std::uint64_t kLargeChunksAtLeast = 32;
+
+std::size_t DefaultChunk(unsigned threads, std::uint64_t fileSize)
+{
+    if (threads == 0)
+        return kCachedChunk;
+    return fileSize < kLargeChunksAtLeast * kThreadedChunk ? kThreadedChunk / 4 : kThreadedChunk;
+}
 // What a reader asks the system for in one call: small enough to be searched
 // while still in the cache, large enough that the calls cost little.
 constexpr std::size_t kPiece = 256 * 1024;
@@ -304,7 +314,7 @@ ChunkedReader::ChunkedReader(InputFile file, Settings settings)
 {
     const unsigned threads = settings.threads ? *settings.threads : HelperCount(file.size(), kMostWorkers);
     const std::size_t chunkBytes =
-        std::max(settings.chunkBytes.value_or(threads ? kThreadedChunk : kCachedChunk), kCarryRoom);
+        std::max(settings.chunkBytes.value_or(DefaultChunk(threads, file.size())), kCarryRoom);
     // Two at the least: the one being scanned and the next, which receives what it carries over.
     const std::size_t slots = 2 + 2 * std::size_t{threads};
     m_shared = std::make_unique<Shared>(std::move(file), chunkBytes, slots);
