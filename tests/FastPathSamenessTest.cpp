@@ -486,7 +486,7 @@ TEST(FastPathSamenessTest, CandidatesAreFoundWhereTheyAreAsDenseAsTheyCanBe)
     // for what a stretch finds), and mixes of the two.
     const char* patterns[] = {"LLVV", "LEVC", "LEVI", "LEVCLLVV", "LEVILEVILLVVLEVC", "LLEVVLEVI", "LEV", "LLVVLEVCLEV"};
     for (const char* pattern : patterns) {
-        for (std::size_t size : {63u, 64u, 65u, 4096u, 4097u, 12288u + 5u}) {
+        for (std::size_t size : {63u, 64u, 65u, 127u, 128u, 129u, 4096u, 4097u, 12288u + 5u}) {
             std::vector<std::uint8_t> bytes(size + 3);
             for (std::size_t i = 0; i < bytes.size(); ++i)
                 bytes[i] = static_cast<std::uint8_t>(pattern[i % std::strlen(pattern)]);
