@@ -53,6 +53,22 @@ void FindPortable(const std::uint8_t* b, std::size_t p, std::size_t end, std::ve
 }
 
 #ifdef QUENBROOK_X86_VECTORS
+// Adds to found[count...] the candidates of the 64-byte block at p, one bit
+// each in `mask`, of a block the sieve let through. Half of those hold none,
+// and nearly all the others one: it is written whether it is there or not, so
+// that the loop need not guess which (the top bit set, the search for it
+// needs no test for none); found[count] must be room to spare.
+inline void NoteCandidates(std::uint64_t mask, std::size_t p, std::size_t* found, std::size_t& count)
+{
+    found[count] = p + static_cast<std::size_t>(__builtin_ctzll(mask | std::uint64_t{1} << 63));
+    count += mask != 0;
+    mask &= mask - 1;
+    if (mask != 0) [[unlikely]] {
+        for (; mask; mask &= mask - 1)
+            found[count++] = p + static_cast<std::size_t>(__builtin_ctzll(mask));
+    }
+}
+
 __attribute__((target("avx2"))) inline __m256i Equals32(const std::uint8_t* at, char letter)
 {
     return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), _mm256_set1_epi8(letter));
@@ -100,10 +116,9 @@ __attribute__((target("avx2"))) void FindAvx2(const std::uint8_t* b, std::size_t
             const __m256i some = _mm256_or_si256(low, high);
             if (_mm256_testz_si256(some, some))
                 continue;
-            std::uint64_t mask = CandidatesAmong32(b + p, low) |
-                                 std::uint64_t{CandidatesAmong32(b + p + 32, high)} << 32;
-            for (; mask; mask &= mask - 1)
-                found[count++] = p + static_cast<std::size_t>(__builtin_ctzll(mask));
+            const std::uint64_t mask = CandidatesAmong32(b + p, low) |
+                                       std::uint64_t{CandidatesAmong32(b + p + 32, high)} << 32;
+            NoteCandidates(mask, p, found, count);
         }
         if (count > 0)
             out.insert(out.end(), found, found + count);
@@ -142,18 +157,9 @@ __attribute__((target("avx512bw"))) void FindAvx512(const std::uint8_t* b, std::
             for (std::size_t half = 0; half < 2; ++half) {
                 const std::size_t q = p + half * kBlock;
                 const __mmask64 e = Equals64(b + q + 1, 'E', may[half]);
-                std::uint64_t mask = Equals64(b + q + Format::kKindLetter, Format::kCreatureLetter, e) |
-                                     Equals64(b + q + Format::kKindLetter, Format::kItemLetter, e);
-                // Half the blocks let through hold no candidate, and nearly
-                // all the others one: it is written whether it is there or
-                // not, so that the loop need not guess which (the top bit set,
-                // the search for it needs no test for none).
-                found[count] = q + static_cast<std::size_t>(__builtin_ctzll(mask | std::uint64_t{1} << 63));
-                count += mask != 0;
-                mask &= mask - 1;
-                if (mask != 0) [[unlikely]]
-                    for (; mask; mask &= mask - 1)
-                        found[count++] = q + static_cast<std::size_t>(__builtin_ctzll(mask));
+                const std::uint64_t mask = Equals64(b + q + Format::kKindLetter, Format::kCreatureLetter, e) |
+                                           Equals64(b + q + Format::kKindLetter, Format::kItemLetter, e);
+                NoteCandidates(mask, q, found, count);
             }
         }
         if (count > 0)
