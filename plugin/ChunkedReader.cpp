@@ -34,6 +34,7 @@ std::size_t DefaultChunk(unsigned threads, std::uint64_t fileSize)
         return kCachedChunk;
     return fileSize < kLargeChunksAtLeast * kThreadedChunk ? kThreadedChunk / 4 : kThreadedChunk;
 }
+
 // What a reader asks the system for in one call: small enough to be searched
 // while still in the cache, large enough that the calls cost little.
 constexpr std::size_t kPiece = 256 * 1024;
