@@ -10,14 +10,14 @@ namespace quenbrook {
 
 namespace {
 
-// A list's ids are counted in 32 bits; a record, the most a list is written
-// as, holds less than 4 GiB.
-constexpr std::size_t kMostText = std::numeric_limits<std::uint32_t>::max();
+// A list's ids are counted in 31 bits, the 32nd being an entry's mark; a
+// record, the most a list is written as, holds less than 4 GiB.
+constexpr std::size_t kMostText = std::numeric_limits<std::int32_t>::max();
 
 void CheckRoom(std::size_t have, std::size_t more)
 {
     if (more > kMostText - have)
-        throw std::length_error("the ids of one leveled list take more than 4 GiB");
+        throw std::length_error("the ids of one leveled list take 2 GiB or more");
 }
 
 } // namespace
@@ -142,7 +142,7 @@ void LeveledEntries::push_back(std::int32_t level, std::string_view id, std::int
 {
     RoomForOneMore(id.size());
     const std::uint32_t offset = Store(id);
-    Slots()[m_count++] = {offset, static_cast<std::uint32_t>(id.size()), level, added};
+    Slots()[m_count++] = Slot::Of(offset, id.size(), level, added);
 }
 
 void LeveledEntries::insert(std::size_t at, std::int32_t level, std::string_view id, std::int32_t added)
@@ -151,7 +151,7 @@ void LeveledEntries::insert(std::size_t at, std::int32_t level, std::string_view
     const std::uint32_t offset = Store(id);
     Slot* slots = Slots();
     std::memmove(slots + at + 1, slots + at, (m_count - at) * sizeof(Slot));
-    slots[at] = {offset, static_cast<std::uint32_t>(id.size()), level, added};
+    slots[at] = Slot::Of(offset, id.size(), level, added);
     ++m_count;
 }
 

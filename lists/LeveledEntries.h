@@ -25,12 +25,29 @@ namespace quenbrook {
 class LeveledEntries
 {
 public:
+    // An entry's mark, kept as one bit beside its id's size: 1 or 0 read,
+    // any value but 0 written as 1.
+    class MarkRef
+    {
+    public:
+        explicit MarkRef(std::uint32_t& sizeAndMark) : m_sizeAndMark(sizeAndMark) {}
+        operator std::int32_t() const { return (m_sizeAndMark & kMarkBit) ? 1 : 0; }
+        MarkRef& operator=(std::int32_t added)
+        {
+            m_sizeAndMark = (m_sizeAndMark & ~kMarkBit) | (added ? kMarkBit : 0);
+            return *this;
+        }
+
+    private:
+        std::uint32_t& m_sizeAndMark;
+    };
+
     template <bool Const>
     struct Ref
     {
         std::conditional_t<Const, const std::int32_t&, std::int32_t&> m_nLevel;
         std::string_view m_strId;
-        std::conditional_t<Const, const std::int32_t&, std::int32_t&> m_bAdded;
+        std::conditional_t<Const, std::int32_t, MarkRef> m_bAdded;
     };
 
     template <bool Const>
@@ -81,14 +98,14 @@ public:
     // Room for `entries` more entries whose ids take `textBytes` in all.
     void reserve(std::size_t entries, std::size_t textBytes);
 
-    Ref<false> operator[](std::size_t i) { return {Slots()[i].level, Id(i), Slots()[i].added}; }
-    Ref<true> operator[](std::size_t i) const { return {Slots()[i].level, Id(i), Slots()[i].added}; }
+    Ref<false> operator[](std::size_t i) { return {Slots()[i].level, Id(i), MarkRef(Slots()[i].sizeAndMark)}; }
+    Ref<true> operator[](std::size_t i) const { return {Slots()[i].level, Id(i), Slots()[i].Marked() ? 1 : 0}; }
     Iterator<false> begin() { return {this, 0}; }
     Iterator<false> end() { return {this, size()}; }
     Iterator<true> begin() const { return {this, 0}; }
     Iterator<true> end() const { return {this, size()}; }
 
-    std::string_view Id(std::size_t i) const { return {TextData() + Slots()[i].offset, Slots()[i].size}; }
+    std::string_view Id(std::size_t i) const { return {TextData() + Slots()[i].offset, Slots()[i].Size()}; }
     std::int32_t Level(std::size_t i) const { return Slots()[i].level; }
     // The bytes of every id, each id once, in no set order (a merge adds its
     // ids behind the others): its size is what the ids take in all.
@@ -124,8 +141,7 @@ public:
             if (m_count == m_most || size > m_textBytes - m_textUsed)
                 return false;
             std::memcpy(m_entries.TextData() + m_textUsed, id, size);
-            m_entries.Slots()[m_count++] = {static_cast<std::uint32_t>(m_textUsed), static_cast<std::uint32_t>(size),
-                                            level, 0};
+            m_entries.Slots()[m_count++] = Slot::Of(m_textUsed, size, level, 0);
             m_textUsed += size;
             return true;
         }
@@ -147,12 +163,25 @@ public:
 private:
     friend class ::CLeveledList;
 
+    // The top bit of an id's size: ids take less than 2 GiB (kMostText).
+    static constexpr std::uint32_t kMarkBit = std::uint32_t{1} << 31;
+
+    // 12 bytes: a master holds a million entries and more, and every page of
+    // them is fresh memory to fault in.
     struct Slot
     {
         std::uint32_t offset;  // of the id in the text
-        std::uint32_t size;
+        std::uint32_t sizeAndMark;
         std::int32_t level;
-        std::int32_t added;
+
+        static Slot Of(std::size_t offset, std::size_t size, std::int32_t level, std::int32_t added)
+        {
+            return {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(size) | (added ? kMarkBit : 0),
+                    level};
+        }
+        std::uint32_t Size() const { return sizeAndMark & ~kMarkBit; }
+        bool Marked() const { return (sizeAndMark & kMarkBit) != 0; }
+        void Unmark() { sizeAndMark &= ~kMarkBit; }
     };
 
     // Room for that many more entries, in steps: a master's list is merged

@@ -83,7 +83,7 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
     levels.resize(n);
     bool sorted = true;
     for (std::size_t i = 0; i < n; ++i) {
-        slots[i].added = 0;
+        slots[i].Unmark();
         levels[i] = slots[i].level;
         sorted = sorted && (i == 0 || levels[i - 1] <= levels[i]);
     }
@@ -174,7 +174,7 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
         while (old > next->gap)
             slots[--out] = slots[--old];
         const std::string_view id = source.m_entries.Id(next->entry);
-        slots[--out] = {m_entries.Store(id), static_cast<std::uint32_t>(id.size()), next->level, 1};
+        slots[--out] = quenbrook::LeveledEntries::Slot::Of(m_entries.Store(id), id.size(), next->level, 1);
     }
     m_entries.m_count = n + placed.size();
 }
