@@ -117,9 +117,9 @@ public:
     {
         constexpr std::size_t kLine = 64, kMost = 8 * kLine;
         const char* records = reinterpret_cast<const char*>(Slots());
-        for (std::size_t at = 0; at < std::min(m_count * sizeof(Slot), kMost); at += kLine)
+        for (std::size_t at = 0; at < std::min(std::size_t{m_count} * sizeof(Slot), kMost); at += kLine)
             __builtin_prefetch(records + at);
-        for (std::size_t at = 0; at < std::min(m_textSize, kMost); at += kLine)
+        for (std::size_t at = 0; at < std::min<std::size_t>(m_textSize, kMost); at += kLine)
             __builtin_prefetch(TextData() + at);
     }
 
@@ -208,10 +208,12 @@ private:
 
     // Room for m_room entries, then for m_textRoom bytes of ids.
     std::unique_ptr<std::byte[]> m_store;
-    std::size_t m_count = 0;
-    std::size_t m_room = 0;
-    std::size_t m_textSize = 0;
-    std::size_t m_textRoom = 0;
+    // In 32 bits, as a record counts them: a master holds a hundred thousand
+    // lists and more.
+    std::uint32_t m_count = 0;
+    std::uint32_t m_room = 0;
+    std::uint32_t m_textSize = 0;
+    std::uint32_t m_textRoom = 0;
 };
 
 } // namespace quenbrook

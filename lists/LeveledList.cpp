@@ -176,7 +176,7 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
         const std::string_view id = source.m_entries.Id(next->entry);
         slots[--out] = quenbrook::LeveledEntries::Slot::Of(m_entries.Store(id), id.size(), next->level, 1);
     }
-    m_entries.m_count = n + placed.size();
+    m_entries.m_count = static_cast<std::uint32_t>(n + placed.size());
 }
 
 std::int32_t CLeveledList::GetCount() const

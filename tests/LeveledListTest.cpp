@@ -162,14 +162,17 @@ TEST(LeveledListTest, MarksLeaveIdsAndLevelsWhole)
     EXPECT_EQ(added.Text().size(), 2 * (longId.size() + 3));
 }
 
-// The top bit of an id's size is its mark, so a list's ids must stay under 2 GiB.
-TEST(LeveledListTest, IdsOf2GiBOrMoreAreRefused)
+// The top bit of an id's size is its mark, so a list's ids must stay under
+// 2 GiB; its entries are counted in 32 bits. Refused before any room is made.
+TEST(LeveledListTest, RoomPastWhatCanBeCountedIsRefused)
 {
-    constexpr std::size_t kMost = std::numeric_limits<std::int32_t>::max();
+    constexpr std::size_t kMostText = std::numeric_limits<std::int32_t>::max();
+    constexpr std::size_t kMostEntries = std::numeric_limits<std::uint32_t>::max();
     LeveledEntries entries;
     entries.push_back(1, "abc");
-    EXPECT_THROW(entries.reserve(0, kMost - 2), std::length_error);
+    EXPECT_THROW(entries.reserve(0, kMostText - 2), std::length_error);
     EXPECT_THROW(entries.reserve(1, std::size_t{1} << 31), std::length_error);
+    EXPECT_THROW(entries.reserve(kMostEntries, 0), std::length_error);
     EXPECT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries.Id(0), "abc");
 }
