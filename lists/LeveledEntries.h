@@ -25,22 +25,7 @@ namespace quenbrook {
 class LeveledEntries
 {
 public:
-    // An entry's mark, kept as one bit beside its id's size: 1 or 0 read,
-    // any value but 0 written as 1.
-    class MarkRef
-    {
-    public:
-        explicit MarkRef(std::uint32_t& sizeAndMark) : m_sizeAndMark(sizeAndMark) {}
-        operator std::int32_t() const { return (m_sizeAndMark & kMarkBit) ? 1 : 0; }
-        MarkRef& operator=(std::int32_t added)
-        {
-            m_sizeAndMark = (m_sizeAndMark & ~kMarkBit) | (added ? kMarkBit : 0);
-            return *this;
-        }
-
-    private:
-        std::uint32_t& m_sizeAndMark;
-    };
+    class MarkRef;
 
     template <bool Const>
     struct Ref
@@ -98,14 +83,17 @@ public:
     // Room for `entries` more entries whose ids take `textBytes` in all.
     void reserve(std::size_t entries, std::size_t textBytes);
 
-    Ref<false> operator[](std::size_t i) { return {Slots()[i].level, Id(i), MarkRef(Slots()[i].sizeAndMark)}; }
-    Ref<true> operator[](std::size_t i) const { return {Slots()[i].level, Id(i), Slots()[i].Marked() ? 1 : 0}; }
+    Ref<false> operator[](std::size_t i);
+    Ref<true> operator[](std::size_t i) const
+    {
+        return {Slots()[i].level, Id(i), static_cast<std::int32_t>(Slots()[i].added)};
+    }
     Iterator<false> begin() { return {this, 0}; }
     Iterator<false> end() { return {this, size()}; }
     Iterator<true> begin() const { return {this, 0}; }
     Iterator<true> end() const { return {this, size()}; }
 
-    std::string_view Id(std::size_t i) const { return {TextData() + Slots()[i].offset, Slots()[i].Size()}; }
+    std::string_view Id(std::size_t i) const { return {TextData() + Slots()[i].offset, Slots()[i].size}; }
     std::int32_t Level(std::size_t i) const { return Slots()[i].level; }
     // The bytes of every id, each id once, in no set order (a merge adds its
     // ids behind the others): its size is what the ids take in all.
@@ -163,26 +151,22 @@ public:
 private:
     friend class ::CLeveledList;
 
-    // The top bit of an id's size: ids take less than 2 GiB (kMostText).
-    static constexpr std::uint32_t kMarkBit = std::uint32_t{1} << 31;
-
-    // 12 bytes: a master holds a million entries and more, and every page of
+    // 12 bytes, the mark a bit beside the id's size (ids take less than 2
+    // GiB): a master holds a million entries and more, and every page of
     // them is fresh memory to fault in.
     struct Slot
     {
         std::uint32_t offset;  // of the id in the text
-        std::uint32_t sizeAndMark;
+        std::uint32_t size : 31;
+        std::uint32_t added : 1;
         std::int32_t level;
 
         static Slot Of(std::size_t offset, std::size_t size, std::int32_t level, std::int32_t added)
         {
-            return {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(size) | (added ? kMarkBit : 0),
-                    level};
+            return {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(size), added ? 1u : 0u, level};
         }
-        std::uint32_t Size() const { return sizeAndMark & ~kMarkBit; }
-        bool Marked() const { return (sizeAndMark & kMarkBit) != 0; }
-        void Unmark() { sizeAndMark &= ~kMarkBit; }
     };
+    static_assert(sizeof(Slot) == 12);
 
     // Room for that many more entries, in steps: a master's list is merged
     // into again and again, and each move of its entries is an allocation and
@@ -215,5 +199,27 @@ private:
     std::uint32_t m_textSize = 0;
     std::uint32_t m_textRoom = 0;
 };
+
+// An entry's mark, one bit of its record: 1 or 0 read, any value but 0
+// written as 1.
+class LeveledEntries::MarkRef
+{
+public:
+    explicit MarkRef(Slot& slot) : m_slot(slot) {}
+    operator std::int32_t() const { return m_slot.added; }
+    MarkRef& operator=(std::int32_t added)
+    {
+        m_slot.added = added ? 1u : 0u;
+        return *this;
+    }
+
+private:
+    Slot& m_slot;
+};
+
+inline LeveledEntries::Ref<false> LeveledEntries::operator[](std::size_t i)
+{
+    return {Slots()[i].level, Id(i), MarkRef(Slots()[i])};
+}
 
 } // namespace quenbrook

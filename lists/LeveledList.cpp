@@ -83,7 +83,7 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
     levels.resize(n);
     bool sorted = true;
     for (std::size_t i = 0; i < n; ++i) {
-        slots[i].Unmark();
+        slots[i].added = 0;
         levels[i] = slots[i].level;
         sorted = sorted && (i == 0 || levels[i - 1] <= levels[i]);
     }
