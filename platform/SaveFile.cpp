@@ -114,7 +114,7 @@ bool RenameCannotReplace(const std::string& target, const struct stat& st)
 
 } // namespace
 
-SaveFile::SaveFile(FileLock& lock)
+SaveFile::SaveFile(FileLock& lock, const std::function<void()>& beforeInPlace)
     : m_lock(lock), m_fullPath(lock.path()), m_target(lock.target()), m_old(std::make_unique<Old>())
 {
     CheckUnchanged();
@@ -124,8 +124,11 @@ SaveFile::SaveFile(FileLock& lock)
     // A rename would replace a read-only file too; refuse as an open for writing would.
     if (m_replacing && ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
         throw FileError::FromErrno(errno, m_fullPath);
-    if (m_replacing ? RenameCannotReplace(m_target, m_old->st) : !NewFileNameFits(m_target))
+    if (m_replacing ? RenameCannotReplace(m_target, m_old->st) : !NewFileNameFits(m_target)) {
+        if (beforeInPlace)
+            beforeInPlace();
         StartInPlace(!m_replacing);
+    }
 }
 
 void SaveFile::StartInPlace(bool created)

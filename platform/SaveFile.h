@@ -38,8 +38,10 @@ class InPlaceWrite;
 class SaveFile
 {
 public:
-    // `lock` must outlive the SaveFile.
-    explicit SaveFile(FileLock& lock);
+    // `lock` must outlive the SaveFile. `beforeInPlace`, when given, runs
+    // before a file that is to be rewritten in place is touched; what it
+    // raises goes on, the file untouched.
+    explicit SaveFile(FileLock& lock, const std::function<void()>& beforeInPlace = {});
     ~SaveFile();
     SaveFile(const SaveFile&) = delete;
     SaveFile& operator=(const SaveFile&) = delete;

@@ -52,9 +52,10 @@ namespace {
 class BlockPlan
 {
 public:
-    BlockPlan(const CLeveledListArray& lists, RecordPlaces& places, std::uint64_t blockBytes)
-        : m_lists(lists), m_places(places)
+    BlockPlan(const CLeveledListArray& lists, RecordPlaces& places, const RecordBlocking& how)
+        : m_lists(lists), m_places(places), m_refuseLevels(how.refuseLevelsOutOfRange)
     {
+        const std::uint64_t blockBytes = how.blockBytes;
         const std::vector<std::uint64_t>& at = places.starts;
         const auto listCount = at.size() - 1;
         places.readBack.assign(listCount, 0);
@@ -82,6 +83,10 @@ public:
             // Known here, while the list is in the cache, for the read-back to come.
             m_places.readBack[i] = ReadGivesBack(list) ? 1 : 0;
             into = PutListRecord(list, into);
+            // Its levels are looked at here, just written and in the cache,
+            // rather than in a walk of their own before.
+            if (m_refuseLevels && !LevelsFit(list.m_entries))
+                throw LevelOutOfRange();
             m_places.marked[i] = HasMarks(list) ? 1 : 0;
         }
     }
@@ -89,6 +94,7 @@ public:
 private:
     const CLeveledListArray& m_lists;
     RecordPlaces& m_places;
+    const bool m_refuseLevels;
     std::vector<std::size_t> m_starts{0};  // the first list of each block, then the end
 };
 
@@ -97,7 +103,7 @@ private:
 void BuildRecordBlocks(const CLeveledListArray& lists, RecordPlaces& places, const RecordBlocking& how,
                        const std::function<void(std::span<const std::uint8_t> block)>& take)
 {
-    const BlockPlan plan(lists, places, how.blockBytes);
+    const BlockPlan plan(lists, places, how);
     std::vector<std::uint8_t> bytes;
     for (std::size_t b = 0; b < plan.count(); ++b) {
         plan.Build(b, bytes);
@@ -108,7 +114,7 @@ void BuildRecordBlocks(const CLeveledListArray& lists, RecordPlaces& places, con
 void BuildRecordBlocksUnordered(const CLeveledListArray& lists, RecordPlaces& places, const RecordBlocking& how,
                                 const std::function<void(std::uint64_t at, std::span<const std::uint8_t> block)>& take)
 {
-    const BlockPlan plan(lists, places, how.blockBytes);
+    const BlockPlan plan(lists, places, how);
     std::atomic<std::size_t> next{0};
     std::mutex taking;
     bool stop = false;  // once a take has raised

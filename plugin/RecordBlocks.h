@@ -3,6 +3,7 @@
 #include "lists/LeveledListArray.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <span>
@@ -19,6 +20,15 @@ struct RecordBlocking
     std::optional<unsigned> threads;
     // A block ends with the first record that brings it to this many bytes.
     std::uint64_t blockBytes = std::uint64_t{1} << 20;
+    // Whether a list with a level that its record cannot hold stops the
+    // build, raising LevelOutOfRange, before its block is taken.
+    bool refuseLevelsOutOfRange = false;
+};
+
+// A list's level does not fit its record; which list is not told.
+struct LevelOutOfRange : std::exception
+{
+    const char* what() const noexcept override { return "a level does not fit its record"; }
 };
 
 // Where the records of an array's lists lie one after another, and what

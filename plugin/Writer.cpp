@@ -158,6 +158,14 @@ bool InRange(std::int64_t value, std::int64_t most)
     return value >= 0 && value <= most;
 }
 
+// The list of a record of `size` bytes, its levels aside.
+bool StorableButForLevels(const CLeveledList& list, std::uint64_t size)
+{
+    return InRange(list.m_nChanceNone, Format::kMaxChanceNone) && size <= Format::kMaxRecordSize;
+}
+
+} // namespace
+
 bool LevelsFit(const LeveledEntries& entries)
 {
     // Without a branch per entry: every list of every write is walked.
@@ -167,11 +175,12 @@ bool LevelsFit(const LeveledEntries& entries)
     return fit;
 }
 
+namespace {
+
 // The list of a record of `size` bytes.
 bool Storable(const CLeveledList& list, std::uint64_t size)
 {
-    return InRange(list.m_nChanceNone, Format::kMaxChanceNone) && size <= Format::kMaxRecordSize &&
-           LevelsFit(list.m_entries);
+    return StorableButForLevels(list, size) && LevelsFit(list.m_entries);
 }
 
 } // namespace
@@ -281,11 +290,15 @@ namespace {
 // Lists looked at in one go by one thread.
 constexpr std::size_t kCheckPart = 4096;
 
-// Before anything is written or locked; finds where each record goes as well.
-// A large master is looked at in parts side by side; the error names the
-// first list that fails, as one pass would.
-RecordPlaces CheckStorable(const CLeveledListArray& lists, const std::string& fullPath)
+// Whether the check looks at every level, or leaves them to the builders of
+// the records, which have the entries in the cache as they write them.
+enum class Levels { Checked, LeftToTheBuild };
+
+// Finds where each record goes as well. A large master is looked at in parts
+// side by side; the error names the first list that fails, as one pass would.
+RecordPlaces CheckStorable(const CLeveledListArray& lists, const std::string& fullPath, Levels levels = Levels::Checked)
 {
+    const bool withLevels = levels == Levels::Checked;
     const auto count = static_cast<std::size_t>(lists.GetCount());
     RecordPlaces places;
     // Each record's size first, summed into places once all are known.
@@ -294,10 +307,10 @@ RecordPlaces CheckStorable(const CLeveledListArray& lists, const std::string& fu
     std::atomic<std::size_t> firstFailing{count};
     InParts(count, kCheckPart, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end && i < firstFailing; ++i) {
-            PrefetchAhead(lists, i, end, ListParts::Levels);
+            PrefetchAhead(lists, i, end, withLevels ? ListParts::Levels : ListParts::ListsAlone);
             const CLeveledList& list = *lists.GetAt(static_cast<std::int32_t>(i));
             sizes[i + 1] = ListRecordSize(list);
-            if (Storable(list, sizes[i + 1]))
+            if (withLevels ? Storable(list, sizes[i + 1]) : StorableButForLevels(list, sizes[i + 1]))
                 continue;
             std::size_t first = firstFailing;
             while (i < first && !firstFailing.compare_exchange_weak(first, i)) {
@@ -313,30 +326,51 @@ RecordPlaces CheckStorable(const CLeveledListArray& lists, const std::string& fu
     return places;
 }
 
+// For lists checked but for their levels, which the builders look at.
 void WriteStorable(FileLock& master, const CLeveledListArray& lists, RecordPlaces& places,
                    const SaveFile::WhileFlushing& whileFlushing = {})
 {
-    SaveFile file(master);
+    // A master rewritten in place is not touched before every list is known to fit.
+    SaveFile file(master, [&] { CheckStorable(lists, master.path()); });
+    RecordBlocking how;
+    how.refuseLevelsOutOfRange = true;
     std::vector<std::uint8_t> header = HeaderRecord(static_cast<std::uint32_t>(lists.GetCount()));
     file.Expect(header.size() + places.starts.back());
     file.Write(header.data(), header.size());
     // Each block is written by the thread that built it, while it is in that
     // processor's cache: a hand-over to a writing thread costs more than the
     // wait for the file, which takes one write at a time.
-    BuildRecordBlocksUnordered(lists, places, {}, [&](std::uint64_t at, std::span<const std::uint8_t> block) {
+    BuildRecordBlocksUnordered(lists, places, how, [&](std::uint64_t at, std::span<const std::uint8_t> block) {
         file.Seek(header.size() + at);
         file.Write(block.data(), block.size());
     });
     file.Commit(whileFlushing);
 }
 
+// Runs `write`, whose builders refuse a list whose levels do not fit: whatever
+// fails, a list that cannot be stored is the error told, the first of them, as
+// if every list had been looked at before anything else was done.
+template <typename Write>
+void WithLevelsLeftToTheBuild(const CLeveledListArray& lists, const std::string& fullPath, const Write& write)
+{
+    try {
+        write();
+    } catch (...) {
+        CheckStorable(lists, fullPath);
+        throw;
+    }
+}
+
 } // namespace
 
 void WritePluginFile(const std::string& path, const CLeveledListArray& lists)
 {
-    RecordPlaces places = CheckStorable(lists, FullPath(path));
-    FileLock master(path, FileLock::Missing::Allow);
-    WriteStorable(master, lists, places);
+    const std::string fullPath = FullPath(path);
+    RecordPlaces places = CheckStorable(lists, fullPath, Levels::LeftToTheBuild);
+    WithLevelsLeftToTheBuild(lists, fullPath, [&] {
+        FileLock master(path, FileLock::Missing::Allow);
+        WriteStorable(master, lists, places);
+    });
 }
 
 void WritePluginFile(FileLock& master, const CLeveledListArray& lists, const SaveFile::WhileFlushing& whileFlushing)
@@ -347,14 +381,16 @@ void WritePluginFile(FileLock& master, const CLeveledListArray& lists, const Sav
 void WritePluginFile(FileLock& master, const CLeveledListArray& lists, const SaveFile::WhileFlushing& whileFlushing,
                      RecordPlaces* written)
 {
-    RecordPlaces places = CheckStorable(lists, master.path());
-    if (!written) {
-        WriteStorable(master, lists, places, whileFlushing);
-        return;
-    }
-    WriteStorable(master, lists, places, [&](const FileHandle& file, const std::string& path) {
-        *written = std::move(places);
-        if (whileFlushing)
-            whileFlushing(file, path);
+    RecordPlaces places = CheckStorable(lists, master.path(), Levels::LeftToTheBuild);
+    WithLevelsLeftToTheBuild(lists, master.path(), [&] {
+        if (!written) {
+            WriteStorable(master, lists, places, whileFlushing);
+            return;
+        }
+        WriteStorable(master, lists, places, [&](const FileHandle& file, const std::string& path) {
+            *written = std::move(places);
+            if (whileFlushing)
+                whileFlushing(file, path);
+        });
     });
 }
