@@ -4,6 +4,7 @@
 #include "plugin/WorkerThreads.h"
 #include "plugin/Writer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <mutex>
@@ -121,7 +122,10 @@ void BuildRecordBlocksUnordered(const CLeveledListArray& lists, RecordPlaces& pl
     std::exception_ptr error;
     auto work = [&] {
         // Built where it is taken, a block stays in this processor's cache.
+        // Room for a block somewhat larger than asked is made once: each move
+        // to more room is memory the system has to fault in afresh.
         std::vector<std::uint8_t> bytes;
+        bytes.reserve(static_cast<std::size_t>(2 * std::min(how.blockBytes, plan.bytes())));
         // The failure is noted under the same lock as the take that raised it,
         // so that no other builder's take slips in between.
         const auto fail = [&] {
