@@ -170,9 +170,6 @@ void SaveFile::CreateNewFile(std::span<const std::uint8_t> firstBytes)
     mode_t mode = m_replacing ? (m_old->st.st_mode & 07777) : (0666 & ~CurrentUmask());
     if (::fchmod(fd, mode) != 0)
         Fail(errno);
-    // Its size stays that of the bytes written: room taken is no content.
-    if (m_expected > 0)
-        ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(m_expected));
 }
 
 SaveFile::~SaveFile()
@@ -216,6 +213,12 @@ void SaveFile::WriteOut(std::uint64_t at, std::span<const std::uint8_t> bytes)
     }
     if (!m_file)
         CreateNewFile(at == 0 ? bytes : std::span<const std::uint8_t>());
+    // Its size stays that of the bytes written: room taken is no content.
+    if (m_expected > m_roomTaken) {
+        ::fallocate(Fd(m_file), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(m_roomTaken),
+                    static_cast<off_t>(m_expected - m_roomTaken));
+        m_roomTaken = m_expected;
+    }
     const std::uint8_t* data = bytes.data();
     std::size_t size = bytes.size();
     std::uint64_t position = at;
