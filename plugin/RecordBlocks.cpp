@@ -9,8 +9,8 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quenbrook {
@@ -182,7 +182,6 @@ void BuildSideBySide(const CLeveledListArray& lists, RecordPlaces& places, const
         // The failure is noted under the same lock as the take that raised it,
         // so that no other builder's take slips in between.
         const auto fail = [&] {
-            const std::lock_guard lock(taking);
             if (!stop)
                 error = std::current_exception();
             stop = true;
@@ -195,6 +194,7 @@ void BuildSideBySide(const CLeveledListArray& lists, RecordPlaces& places, const
                     return;
                 BuildBlock(lists, places, block, how.refuseUnstorable, built);
             } catch (...) {
+                const std::lock_guard lock(taking);
                 fail();
                 return;
             }
@@ -204,9 +204,7 @@ void BuildSideBySide(const CLeveledListArray& lists, RecordPlaces& places, const
             try {
                 take(places.starts[block.first], built);
             } catch (...) {
-                if (!stop)
-                    error = std::current_exception();
-                stop = true;
+                fail();
                 return;
             }
         }
