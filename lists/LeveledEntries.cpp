@@ -10,15 +10,27 @@ namespace quenbrook {
 
 namespace {
 
-// A list's ids are counted in 32 bits; a record, the most a list is written
-// as, holds less than 4 GiB.
-constexpr std::size_t kMostText = std::numeric_limits<std::uint32_t>::max();
+// A list's ids are counted in 31 bits, the 32nd being an entry's mark; a
+// record, the most a list is written as, holds less than 4 GiB.
+constexpr std::size_t kMostText = std::numeric_limits<std::int32_t>::max();
+
+// Counted in 32 bits, as a record counts them.
+constexpr std::size_t kMostEntries = std::numeric_limits<std::uint32_t>::max();
 
 void CheckRoom(std::size_t have, std::size_t more)
 {
     if (more > kMostText - have)
-        throw std::length_error("the ids of one leveled list take more than 4 GiB");
+        throw std::length_error("the ids of one leveled list take 2 GiB or more");
 }
+
+void CheckEntries(std::size_t have, std::size_t more)
+{
+    if (more > kMostEntries - have)
+        throw std::length_error("one leveled list holds more than 4294967295 entries");
+}
+
+// The next step of room, never past what can be counted.
+std::size_t Step(std::size_t wanted, std::size_t most) { return std::min(wanted, most); }
 
 } // namespace
 
@@ -79,15 +91,16 @@ void LeveledEntries::Reallocate(std::size_t room, std::size_t textRoom)
     if (m_textSize)
         std::memcpy(store.get() + room * sizeof(Slot), TextData(), m_textSize);
     m_store = std::move(store);
-    m_room = room;
-    m_textRoom = textRoom;
+    m_room = static_cast<std::uint32_t>(room);
+    m_textRoom = static_cast<std::uint32_t>(textRoom);
 }
 
 void LeveledEntries::reserve(std::size_t entries, std::size_t textBytes)
 {
     CheckRoom(m_textSize, textBytes);
+    CheckEntries(m_count, entries);
     if (m_count + entries > m_room || m_textSize + textBytes > m_textRoom)
-        Reallocate(std::max(m_room, m_count + entries), std::max(m_textRoom, m_textSize + textBytes));
+        Reallocate(std::max<std::size_t>(m_room, m_count + entries), std::max<std::size_t>(m_textRoom, m_textSize + textBytes));
 }
 
 LeveledEntries::Filler::Filler(LeveledEntries& entries, std::size_t most, std::size_t textBytes)
@@ -100,15 +113,17 @@ LeveledEntries::Filler::Filler(LeveledEntries& entries, std::size_t most, std::s
 
 LeveledEntries::Filler::~Filler()
 {
-    m_entries.m_count = m_count;
-    m_entries.m_textSize = m_textUsed;
+    m_entries.m_count = static_cast<std::uint32_t>(m_count);
+    m_entries.m_textSize = static_cast<std::uint32_t>(m_textUsed);
 }
 
 void LeveledEntries::Grow(std::size_t entries, std::size_t textBytes)
 {
     CheckRoom(m_textSize, textBytes);
+    CheckEntries(m_count, entries);
     const std::size_t room =
-        m_count + entries > m_room ? std::max(m_count + entries, m_count + m_count / 2) : m_room;
+        m_count + entries > m_room ? Step(std::max(m_count + entries, std::size_t{m_count} + m_count / 2), kMostEntries)
+                                   : m_room;
     const std::size_t textRoom = TextRoomFor(textBytes);
     if (room != m_room || textRoom != m_textRoom)
         Reallocate(room, textRoom);
@@ -117,7 +132,9 @@ void LeveledEntries::Grow(std::size_t entries, std::size_t textBytes)
 std::size_t LeveledEntries::TextRoomFor(std::size_t textBytes) const
 {
     // In steps, as a string grows.
-    return m_textSize + textBytes > m_textRoom ? std::max(m_textSize + textBytes, 2 * m_textRoom) : m_textRoom;
+    return m_textSize + textBytes > m_textRoom
+               ? Step(std::max<std::size_t>(m_textSize + textBytes, 2 * std::size_t{m_textRoom}), kMostText)
+               : m_textRoom;
 }
 
 std::uint32_t LeveledEntries::Store(std::string_view id)
@@ -125,14 +142,15 @@ std::uint32_t LeveledEntries::Store(std::string_view id)
     const auto offset = static_cast<std::uint32_t>(m_textSize);
     if (!id.empty())
         std::memcpy(TextData() + m_textSize, id.data(), id.size());
-    m_textSize += id.size();
+    m_textSize += static_cast<std::uint32_t>(id.size());
     return offset;
 }
 
 void LeveledEntries::RoomForOneMore(std::size_t textBytes)
 {
     CheckRoom(m_textSize, textBytes);
-    const std::size_t room = m_count == m_room ? 2 * m_room + 1 : m_room;
+    CheckEntries(m_count, 1);
+    const std::size_t room = m_count == m_room ? Step(2 * std::size_t{m_room} + 1, kMostEntries) : m_room;
     const std::size_t textRoom = TextRoomFor(textBytes);
     if (room != m_room || textRoom != m_textRoom)
         Reallocate(room, textRoom);
@@ -142,7 +160,7 @@ void LeveledEntries::push_back(std::int32_t level, std::string_view id, std::int
 {
     RoomForOneMore(id.size());
     const std::uint32_t offset = Store(id);
-    Slots()[m_count++] = {offset, static_cast<std::uint32_t>(id.size()), level, added};
+    Slots()[m_count++] = Slot::Of(offset, id.size(), level, added);
 }
 
 void LeveledEntries::insert(std::size_t at, std::int32_t level, std::string_view id, std::int32_t added)
@@ -151,7 +169,7 @@ void LeveledEntries::insert(std::size_t at, std::int32_t level, std::string_view
     const std::uint32_t offset = Store(id);
     Slot* slots = Slots();
     std::memmove(slots + at + 1, slots + at, (m_count - at) * sizeof(Slot));
-    slots[at] = {offset, static_cast<std::uint32_t>(id.size()), level, added};
+    slots[at] = Slot::Of(offset, id.size(), level, added);
     ++m_count;
 }
 
@@ -162,7 +180,7 @@ void LeveledEntries::append(const LeveledEntries& other)
     const auto base = static_cast<std::uint32_t>(m_textSize);
     if (textSize)
         std::memcpy(TextData() + m_textSize, other.TextData(), textSize);
-    m_textSize += textSize;
+    m_textSize += static_cast<std::uint32_t>(textSize);
     Slot* slots = Slots();
     for (std::size_t i = 0; i < count; ++i) {
         Slot slot = other.Slots()[i];

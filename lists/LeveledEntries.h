@@ -25,12 +25,14 @@ namespace quenbrook {
 class LeveledEntries
 {
 public:
+    class MarkRef;
+
     template <bool Const>
     struct Ref
     {
         std::conditional_t<Const, const std::int32_t&, std::int32_t&> m_nLevel;
         std::string_view m_strId;
-        std::conditional_t<Const, const std::int32_t&, std::int32_t&> m_bAdded;
+        std::conditional_t<Const, std::int32_t, MarkRef> m_bAdded;
     };
 
     template <bool Const>
@@ -81,8 +83,11 @@ public:
     // Room for `entries` more entries whose ids take `textBytes` in all.
     void reserve(std::size_t entries, std::size_t textBytes);
 
-    Ref<false> operator[](std::size_t i) { return {Slots()[i].level, Id(i), Slots()[i].added}; }
-    Ref<true> operator[](std::size_t i) const { return {Slots()[i].level, Id(i), Slots()[i].added}; }
+    Ref<false> operator[](std::size_t i);
+    Ref<true> operator[](std::size_t i) const
+    {
+        return {Slots()[i].level, Id(i), static_cast<std::int32_t>(Slots()[i].added)};
+    }
     Iterator<false> begin() { return {this, 0}; }
     Iterator<false> end() { return {this, size()}; }
     Iterator<true> begin() const { return {this, 0}; }
@@ -100,9 +105,9 @@ public:
     {
         constexpr std::size_t kLine = 64, kMost = 8 * kLine;
         const char* records = reinterpret_cast<const char*>(Slots());
-        for (std::size_t at = 0; at < std::min(m_count * sizeof(Slot), kMost); at += kLine)
+        for (std::size_t at = 0; at < std::min(std::size_t{m_count} * sizeof(Slot), kMost); at += kLine)
             __builtin_prefetch(records + at);
-        for (std::size_t at = 0; at < std::min(m_textSize, kMost); at += kLine)
+        for (std::size_t at = 0; at < std::min<std::size_t>(m_textSize, kMost); at += kLine)
             __builtin_prefetch(TextData() + at);
     }
 
@@ -124,8 +129,7 @@ public:
             if (m_count == m_most || size > m_textBytes - m_textUsed)
                 return false;
             std::memcpy(m_entries.TextData() + m_textUsed, id, size);
-            m_entries.Slots()[m_count++] = {static_cast<std::uint32_t>(m_textUsed), static_cast<std::uint32_t>(size),
-                                            level, 0};
+            m_entries.Slots()[m_count++] = Slot::Of(m_textUsed, size, level, 0);
             m_textUsed += size;
             return true;
         }
@@ -147,13 +151,22 @@ public:
 private:
     friend class ::CLeveledList;
 
+    // 12 bytes, the mark a bit beside the id's size (ids take less than 2
+    // GiB): a master holds a million entries and more, and every page of
+    // them is fresh memory to fault in.
     struct Slot
     {
         std::uint32_t offset;  // of the id in the text
-        std::uint32_t size;
+        std::uint32_t size : 31;
+        std::uint32_t added : 1;
         std::int32_t level;
-        std::int32_t added;
+
+        static Slot Of(std::size_t offset, std::size_t size, std::int32_t level, std::int32_t added)
+        {
+            return {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(size), added ? 1u : 0u, level};
+        }
     };
+    static_assert(sizeof(Slot) == 12);
 
     // Room for that many more entries, in steps: a master's list is merged
     // into again and again, and each move of its entries is an allocation and
@@ -179,10 +192,34 @@ private:
 
     // Room for m_room entries, then for m_textRoom bytes of ids.
     std::unique_ptr<std::byte[]> m_store;
-    std::size_t m_count = 0;
-    std::size_t m_room = 0;
-    std::size_t m_textSize = 0;
-    std::size_t m_textRoom = 0;
+    // In 32 bits, as a record counts them: a master holds a hundred thousand
+    // lists and more.
+    std::uint32_t m_count = 0;
+    std::uint32_t m_room = 0;
+    std::uint32_t m_textSize = 0;
+    std::uint32_t m_textRoom = 0;
 };
+
+// An entry's mark, one bit of its record: 1 or 0 read, any value but 0
+// written as 1.
+class LeveledEntries::MarkRef
+{
+public:
+    explicit MarkRef(Slot& slot) : m_slot(slot) {}
+    operator std::int32_t() const { return m_slot.added; }
+    MarkRef& operator=(std::int32_t added)
+    {
+        m_slot.added = added ? 1u : 0u;
+        return *this;
+    }
+
+private:
+    Slot& m_slot;
+};
+
+inline LeveledEntries::Ref<false> LeveledEntries::operator[](std::size_t i)
+{
+    return {Slots()[i].level, Id(i), MarkRef(Slots()[i])};
+}
 
 } // namespace quenbrook

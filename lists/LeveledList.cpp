@@ -225,9 +225,9 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
         while (old > next->gap)
             slots[--out] = slots[--old];
         const std::string_view id = source.m_entries.Id(next->entry);
-        slots[--out] = {m_entries.Store(id), static_cast<std::uint32_t>(id.size()), next->level, 1};
+        slots[--out] = quenbrook::LeveledEntries::Slot::Of(m_entries.Store(id), id.size(), next->level, 1);
     }
-    m_entries.m_count = n + placed.size();
+    m_entries.m_count = static_cast<std::uint32_t>(n + placed.size());
 }
 
 std::int32_t CLeveledList::GetCount() const

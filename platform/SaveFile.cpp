@@ -114,7 +114,7 @@ bool RenameCannotReplace(const std::string& target, const struct stat& st)
 
 } // namespace
 
-SaveFile::SaveFile(FileLock& lock)
+SaveFile::SaveFile(FileLock& lock, const std::function<void()>& beforeInPlace)
     : m_lock(lock), m_fullPath(lock.path()), m_target(lock.target()), m_old(std::make_unique<Old>())
 {
     CheckUnchanged();
@@ -124,8 +124,11 @@ SaveFile::SaveFile(FileLock& lock)
     // A rename would replace a read-only file too; refuse as an open for writing would.
     if (m_replacing && ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
         throw FileError::FromErrno(errno, m_fullPath);
-    if (m_replacing ? RenameCannotReplace(m_target, m_old->st) : !NewFileNameFits(m_target))
+    if (m_replacing ? RenameCannotReplace(m_target, m_old->st) : !NewFileNameFits(m_target)) {
+        if (beforeInPlace)
+            beforeInPlace();
         StartInPlace(!m_replacing);
+    }
 }
 
 void SaveFile::StartInPlace(bool created)
@@ -167,9 +170,6 @@ void SaveFile::CreateNewFile(std::span<const std::uint8_t> firstBytes)
     mode_t mode = m_replacing ? (m_old->st.st_mode & 07777) : (0666 & ~CurrentUmask());
     if (::fchmod(fd, mode) != 0)
         Fail(errno);
-    // Its size stays that of the bytes written: room taken is no content.
-    if (m_expected > 0)
-        ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(m_expected));
 }
 
 SaveFile::~SaveFile()
@@ -213,6 +213,12 @@ void SaveFile::WriteOut(std::uint64_t at, std::span<const std::uint8_t> bytes)
     }
     if (!m_file)
         CreateNewFile(at == 0 ? bytes : std::span<const std::uint8_t>());
+    // Its size stays that of the bytes written: room taken is no content.
+    if (m_expected > m_roomTaken) {
+        ::fallocate(Fd(m_file), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(m_roomTaken),
+                    static_cast<off_t>(m_expected - m_roomTaken));
+        m_roomTaken = m_expected;
+    }
     const std::uint8_t* data = bytes.data();
     std::size_t size = bytes.size();
     std::uint64_t position = at;

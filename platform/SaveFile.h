@@ -2,6 +2,7 @@
 
 #include "platform/FileHandle.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -38,19 +39,22 @@ class InPlaceWrite;
 class SaveFile
 {
 public:
-    // `lock` must outlive the SaveFile.
-    explicit SaveFile(FileLock& lock);
+    // `lock` must outlive the SaveFile. `beforeInPlace`, when given, runs
+    // before a file that is to be rewritten in place is touched; what it
+    // raises goes on, the file untouched.
+    explicit SaveFile(FileLock& lock, const std::function<void()>& beforeInPlace = {});
     ~SaveFile();
     SaveFile(const SaveFile&) = delete;
     SaveFile& operator=(const SaveFile&) = delete;
 
     void Seek(std::uint64_t position);
     void Write(const void* data, std::size_t size);
-    // The bytes to come take about `size` in all: before the first, room on
-    // disk is taken for them at once where the system can (a new file on this
-    // system), so that the writes need not find it piece by piece. A hint:
-    // what cannot be taken is left to the writes.
-    void Expect(std::uint64_t size) { m_expected = size; }
+    // The bytes to come take about `size` in all: before the next write, room
+    // on disk is taken for them where the system can (a new file on this
+    // system), so that the writes need not find it piece by piece; told again
+    // as more is known, the room grows to the largest size told. A hint: what
+    // cannot be taken is left to the writes.
+    void Expect(std::uint64_t size) { m_expected = std::max(m_expected, size); }
     // What may look at the new bytes before they are in place: `file`, opened
     // on them, is the new file beside the old one (named `path`), or the old
     // one rewritten in place.
@@ -93,6 +97,7 @@ private:
     std::uint64_t m_position = 0;
     std::uint64_t m_end = 0;  // the end of the bytes written
     std::uint64_t m_expected = 0;
+    std::uint64_t m_roomTaken = 0;  // of m_expected
     // Written bytes not yet handed to the system, and where they go.
     static constexpr std::size_t kGather = 1 << 20;
     std::vector<std::uint8_t> m_pending;

@@ -118,7 +118,7 @@ bool HeldOpenByOthers(const std::string& path)
 
 } // namespace
 
-SaveFile::SaveFile(FileLock& lock)
+SaveFile::SaveFile(FileLock& lock, const std::function<void()>& beforeInPlace)
     : m_lock(lock), m_fullPath(lock.path()), m_target(lock.target()), m_old(std::make_unique<Old>())
 {
     CheckUnchanged();
@@ -130,8 +130,11 @@ SaveFile::SaveFile(FileLock& lock)
     if (m_replacing && (m_old->info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
         throw FileError(FileError::Cause::AccessDenied, m_fullPath);
     // A file of several names keeps them all only when written in place.
-    if (m_replacing ? m_old->info.nNumberOfLinks > 1 || !NewFileNameFits(m_target) : !NewFileNameFits(m_target))
+    if (m_replacing ? m_old->info.nNumberOfLinks > 1 || !NewFileNameFits(m_target) : !NewFileNameFits(m_target)) {
+        if (beforeInPlace)
+            beforeInPlace();
         StartInPlace(!m_replacing);
+    }
 }
 
 void SaveFile::StartInPlace(bool created)

@@ -30,16 +30,19 @@ void SaveFile::Write(const void* data, std::size_t size)
 {
     // Pieces that follow each other are gathered and written together: a
     // master of thousands of lists would otherwise cost a system call each.
-    if (!m_pending.empty() && m_position != m_pendingAt + m_pending.size())
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    // A piece large enough on its own goes out as it is, not through a copy
+    // (into fresh memory, for the first block after the header).
+    if (size >= kGather || (!m_pending.empty() && m_position != m_pendingAt + m_pending.size()))
         Flush();
+    if (size >= kGather) {
+        WriteOut(m_position, {bytes, size});
+        m_position += size;
+        return;
+    }
     if (m_pending.empty())
         m_pendingAt = m_position;
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    // A piece large enough on its own goes out as it is, not through a copy.
-    if (m_pending.empty() && size >= kGather)
-        WriteOut(m_position, {bytes, size});
-    else
-        m_pending.insert(m_pending.end(), bytes, bytes + size);
+    m_pending.insert(m_pending.end(), bytes, bytes + size);
     m_position += size;
     if (m_pending.size() >= kGather)
         Flush();

@@ -24,6 +24,17 @@ namespace {
 constexpr unsigned kMostWorkers = 8;
 constexpr std::size_t kThreadedChunk = std::size_t{1} << 20;
 constexpr std::size_t kCachedChunk = 128 * 1024;
+// A file shorter than this many large chunks is read in chunks of a quarter
+// the size: the ring is fresh memory, a page fault for every page of it.
+constexpr std::uint64_t kLargeChunksAtLeast = 32;
+
+std::size_t DefaultChunk(unsigned threads, std::uint64_t fileSize)
+{
+    if (threads == 0)
+        return kCachedChunk;
+    return fileSize < kLargeChunksAtLeast * kThreadedChunk ? kThreadedChunk / 4 : kThreadedChunk;
+}
+
 // What a reader asks the system for in one call: small enough to be searched
 // while still in the cache, large enough that the calls cost little.
 constexpr std::size_t kPiece = 256 * 1024;
@@ -35,6 +46,11 @@ constexpr std::size_t kOverlap = 3;
 // In front of each chunk, room for what a window carries over to the next
 // but a large list record, which is gathered apart.
 constexpr std::size_t kCarryRoom = kLargestSmallRecord;
+// Where each chunk begins in its buffer: at a page, as the file's pieces do.
+// The system copies a piece faster to a page than to an odd place, and the
+// search's vector loads then take one cache line each, not two.
+constexpr std::size_t kChunkAlignment = 4096;
+constexpr std::size_t SlotBytes(std::size_t chunkBytes) { return kCarryRoom + kChunkAlignment + chunkBytes + kOverlap; }
 
 // A list record of the chunk parsed by the thread that read it, before the
 // scan knows whether it reaches the record: taken if it does.
@@ -61,7 +77,11 @@ struct Slot
     std::size_t taken = 0;                // parsed before this one are passed
     std::exception_ptr error;
 
-    std::uint8_t* chunk() const { return bytes.get() + kCarryRoom; }
+    std::uint8_t* chunk() const
+    {
+        const auto room = reinterpret_cast<std::uintptr_t>(bytes.get()) + kCarryRoom;
+        return bytes.get() + kCarryRoom + (-room & (kChunkAlignment - 1));
+    }
 };
 
 // A chunk to read into a slot.
@@ -80,7 +100,7 @@ struct ChunkedReader::Shared
     Shared(InputFile file, std::size_t chunkBytes, std::size_t slotCount)
         : file(std::move(file)), chunkBytes(chunkBytes), slots(slotCount)
     {
-        const std::size_t size = kCarryRoom + chunkBytes + kOverlap;
+        const std::size_t size = SlotBytes(chunkBytes);
         for (Slot& slot : slots) {
             if (t_spareSize == size && !t_spare.empty()) {
                 slot.bytes = std::move(t_spare.back());
@@ -93,7 +113,7 @@ struct ChunkedReader::Shared
 
     ~Shared()
     {
-        const std::size_t size = kCarryRoom + chunkBytes + kOverlap;
+        const std::size_t size = SlotBytes(chunkBytes);
         if (t_spareSize != size)
             t_spare.clear();
         t_spareSize = size;
@@ -295,7 +315,7 @@ ChunkedReader::ChunkedReader(InputFile file, Settings settings)
 {
     const unsigned threads = settings.threads ? *settings.threads : HelperCount(file.size(), kMostWorkers);
     const std::size_t chunkBytes =
-        std::max(settings.chunkBytes.value_or(threads ? kThreadedChunk : kCachedChunk), kCarryRoom);
+        std::max(settings.chunkBytes.value_or(DefaultChunk(threads, file.size())), kCarryRoom);
     // Two at the least: the one being scanned and the next, which receives what it carries over.
     const std::size_t slots = 2 + 2 * std::size_t{threads};
     m_shared = std::make_unique<Shared>(std::move(file), chunkBytes, slots);

@@ -15,7 +15,8 @@ namespace quenbrook {
 struct ChunkedReading
 {
     // Bytes read at a time, at least kLargestSmallRecord; by default 1 MiB with
-    // worker threads and 128 KiB without, which stays in the cache.
+    // worker threads (256 KiB for a file of less than 32 MiB) and 128 KiB
+    // without, which stays in the cache.
     std::optional<std::size_t> chunkBytes;
     // Worker threads besides the calling thread, which reads chunks too
     // whenever the one due is not ready; 0 reads every chunk on the calling

@@ -9,7 +9,7 @@
 namespace quenbrook {
 
 // What of a list a walk through many of them reads.
-enum class ListParts { Levels, LevelsAndIds };
+enum class ListParts { ListsAlone, Levels, LevelsAndIds };
 
 // Every cache line of the bytes, up to 1 KiB: by then the processor's own
 // prefetching has caught on.
@@ -31,7 +31,7 @@ inline void PrefetchAhead(const CLeveledListArray& lists, std::size_t i, std::si
     if (i + kListsAhead < end)
         PrefetchBytes(reinterpret_cast<const char*>(lists.GetAt(static_cast<std::int32_t>(i + kListsAhead))),
                       sizeof(CLeveledList));
-    if (i + kEntriesAhead >= end)
+    if (parts == ListParts::ListsAlone || i + kEntriesAhead >= end)
         return;
     const CLeveledList& list = *lists.GetAt(static_cast<std::int32_t>(i + kEntriesAhead));
     // A name too long to be held within the list lies apart from it.

@@ -17,8 +17,19 @@ constexpr std::size_t kLargestSmallRecord = Format::kRecordHeaderSize + Format::
 
 // Appends to `out`, in order, every c in [begin, end) where b[c, c + 4) is
 // "LEVC" or "LEVI", the only bytes that can start a list record. Reads b up to
-// end + 2.
+// end + 2. Searches with the fastest way this processor has.
 void FindCandidates(const std::uint8_t* b, std::size_t begin, std::size_t end, std::vector<std::size_t>& out);
+
+// The ways of that search, each finding the same places: byte by byte (16 at
+// a time where the build has SSE2), and with the processor's AVX2 or AVX-512
+// vectors.
+enum class CandidateSearch { Portable, Avx2, Avx512 };
+// Whether this processor, and this build, can search that way.
+bool CanRun(CandidateSearch search);
+CandidateSearch FastestCandidateSearch();
+// As FindCandidates, that way; raises std::logic_error where it cannot run.
+void FindCandidates(const std::uint8_t* b, std::size_t begin, std::size_t end, std::vector<std::size_t>& out,
+                    CandidateSearch search);
 
 // What a scan does with each list record it finds, in file order: the
 // record's data and whether it is a creature list.

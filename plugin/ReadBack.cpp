@@ -112,7 +112,7 @@ WrittenFileLists::WrittenFileLists(const CLeveledListArray& written, InputFile f
 {
     m_marked = places.marked;
     if (HoldsExactly(written, places, file)) {
-        m_read.resize(static_cast<std::size_t>(written.GetCount()));
+        m_allWritten = true;
         return;
     }
     std::vector<std::uint8_t> record;  // room kept from one record to the next
@@ -133,16 +133,18 @@ CLeveledListArray WrittenFileLists::Take(CLeveledListArray written) &&
 {
     // As a read makes them: the lists that have marks only, which a large
     // master of mostly new lists has few of.
-    InParts(m_read.size(), kPart, [&](std::size_t begin, std::size_t end) {
+    const std::size_t count = m_allWritten ? static_cast<std::size_t>(written.GetCount()) : m_read.size();
+    InParts(count, kPart, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
-            if (!m_read[i] && m_marked[i])
+            if ((m_allWritten || !m_read[i]) && m_marked[i])
                 for (auto entry : written.GetAt(static_cast<std::int32_t>(i))->m_entries)
                     entry.m_bAdded = 0;
     });
     // Every list the file holds is `written`'s own, at its place: the array
     // goes back whole, its index with it.
-    if (m_read.size() == static_cast<std::size_t>(written.GetCount()) &&
-        std::none_of(m_read.begin(), m_read.end(), [](const auto& read) { return read != nullptr; }))
+    if (m_allWritten ||
+        (m_read.size() == static_cast<std::size_t>(written.GetCount()) &&
+         std::none_of(m_read.begin(), m_read.end(), [](const auto& read) { return read != nullptr; })))
         return written;
     std::vector<std::unique_ptr<CLeveledList>> mine = std::move(written).TakeLists();
     CLeveledListArray lists;

@@ -35,6 +35,9 @@ public:
 private:
     // The file's lists in order; null where it is `written`'s own of that place.
     std::vector<std::unique_ptr<CLeveledList>> m_read;
+    // Every list the file holds is `written`'s own, at its place: then m_read
+    // is left empty rather than filled with a null for each.
+    bool m_allWritten = false;
     // Whether each list of `written` has marks.
     std::vector<std::uint8_t> m_marked;
 };

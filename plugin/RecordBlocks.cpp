@@ -4,10 +4,13 @@
 #include "plugin/WorkerThreads.h"
 #include "plugin/Writer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quenbrook {
@@ -47,75 +50,135 @@ void BuildRecordBlocks(const CLeveledListArray& lists, const RecordBlocking& how
 
 namespace {
 
-// The records placed, cut into blocks, each ending with the first record
-// that brings it to the size asked for; any block built on its own.
+// Lists [first, end) of the array, whose records make one block.
+struct Block
+{
+    std::size_t first = 0;
+    std::size_t end = 0;
+};
+
+// Builds the block's records at the places found for them, noting what
+// reading each gives back.
+void BuildBlock(const CLeveledListArray& lists, RecordPlaces& places, Block block, bool refuseUnstorable,
+                std::vector<std::uint8_t>& bytes)
+{
+    bytes.resize(static_cast<std::size_t>(places.starts[block.end] - places.starts[block.first]));
+    std::uint8_t* into = bytes.data();
+    for (std::size_t i = block.first; i < block.end; ++i) {
+        PrefetchAhead(lists, i, block.end, ListParts::LevelsAndIds);
+        const CLeveledList& list = *lists.GetAt(static_cast<std::int32_t>(i));
+        // Known here, while the list is in the cache, for the read-back to come.
+        places.readBack[i] = ReadGivesBack(list) ? 1 : 0;
+        into = PutListRecord(list, into);
+        // Its levels are looked at here, just written and in the cache,
+        // rather than in a walk of their own before.
+        if (refuseUnstorable && !LevelsFit(list.m_entries))
+            throw UnstorableList();
+        places.marked[i] = HasMarks(list) ? 1 : 0;
+    }
+}
+
+// The records placed beforehand, cut into blocks, each ending with the first
+// record that brings it to the size asked for; any block built on its own.
 class BlockPlan
 {
 public:
-    BlockPlan(const CLeveledListArray& lists, RecordPlaces& places, std::uint64_t blockBytes)
-        : m_lists(lists), m_places(places)
+    BlockPlan(RecordPlaces& places, const RecordBlocking& how)
     {
         const std::vector<std::uint64_t>& at = places.starts;
         const auto listCount = at.size() - 1;
         places.readBack.assign(listCount, 0);
         places.marked.assign(listCount, 0);
         for (std::size_t i = 0; i + 1 < listCount; ++i)
-            if (at[i + 1] - at[m_starts.back()] >= blockBytes)
+            if (at[i + 1] - at[m_starts.back()] >= how.blockBytes)
                 m_starts.push_back(i + 1);
         m_starts.push_back(listCount);
     }
 
     std::size_t count() const { return m_starts.size() - 1; }
-    std::uint64_t bytes() const { return m_places.starts.back(); }
-    // Where block `b` begins, counted as the places count.
-    std::uint64_t begin(std::size_t b) const { return m_places.starts[m_starts[b]]; }
+    Block operator[](std::size_t b) const { return {m_starts[b], m_starts[b + 1]}; }
 
-    void Build(std::size_t b, std::vector<std::uint8_t>& bytes) const
+    // The next block not yet taken, side by side with other threads.
+    bool Next(Block& block)
     {
-        const std::size_t first = m_starts[b];
-        const std::size_t end = m_starts[b + 1];
-        bytes.resize(static_cast<std::size_t>(begin(b + 1) - begin(b)));
-        std::uint8_t* into = bytes.data();
-        for (std::size_t i = first; i < end; ++i) {
-            PrefetchAhead(m_lists, i, end, ListParts::LevelsAndIds);
+        const std::size_t b = m_next.fetch_add(1);
+        if (b >= count())
+            return false;
+        block = (*this)[b];
+        return true;
+    }
+
+private:
+    std::vector<std::size_t> m_starts{0};  // the first list of each block, then the end
+    std::atomic<std::size_t> m_next{0};
+};
+
+// The same blocks, the records placed as each block is taken: the lists of a
+// block are sized just before they are built, so that one walk through them
+// brings them into the cache of the thread that builds them.
+class PlanAsTaken
+{
+public:
+    PlanAsTaken(const CLeveledListArray& lists, RecordPlaces& places, const RecordBlocking& how)
+        : m_lists(lists), m_places(places), m_how(how), m_count(static_cast<std::size_t>(lists.GetCount()))
+    {
+        places.starts.assign(m_count + 1, 0);
+        places.readBack.assign(m_count, 0);
+        places.marked.assign(m_count, 0);
+    }
+
+    bool Next(Block& block)
+    {
+        const std::lock_guard lock(m_planning);
+        if (m_next == m_count)
+            return false;
+        std::vector<std::uint64_t>& at = m_places.starts;
+        std::size_t i = m_next;
+        do {
+            PrefetchAhead(m_lists, i, m_count, ListParts::ListsAlone);
             const CLeveledList& list = *m_lists.GetAt(static_cast<std::int32_t>(i));
-            // Known here, while the list is in the cache, for the read-back to come.
-            m_places.readBack[i] = ReadGivesBack(list) ? 1 : 0;
-            into = PutListRecord(list, into);
-            m_places.marked[i] = HasMarks(list) ? 1 : 0;
-        }
+            const std::uint64_t size = ListRecordSize(list);
+            if (m_how.refuseUnstorable && !StorableButForLevels(list, size))
+                throw UnstorableList();
+            at[i + 1] = at[i] + size;
+            ++i;
+        } while (i < m_count && at[i] - at[m_next] < m_how.blockBytes);
+        block = {m_next, i};
+        m_next = i;
+        return true;
     }
 
 private:
     const CLeveledListArray& m_lists;
     RecordPlaces& m_places;
-    std::vector<std::size_t> m_starts{0};  // the first list of each block, then the end
+    const RecordBlocking& m_how;
+    const std::size_t m_count;
+    std::mutex m_planning;
+    std::size_t m_next = 0;  // the first list of the block to come
 };
 
-} // namespace
-
-void BuildRecordBlocks(const CLeveledListArray& lists, RecordPlaces& places, const RecordBlocking& how,
-                       const std::function<void(std::span<const std::uint8_t> block)>& take)
+// Builds the blocks that `plan` gives, side by side on the calling thread and
+// the helpers that `how` asks for (by default as many as the bytes that
+// `bytesFor` guesses from the first block make worthwhile), each giving its
+// blocks to `take` one at a time.
+template <typename Plan>
+void BuildSideBySide(const CLeveledListArray& lists, RecordPlaces& places, const RecordBlocking& how, Plan& plan,
+                     const std::function<std::uint64_t(Block first)>& bytesFor,
+                     const std::function<void(std::uint64_t at, std::span<const std::uint8_t> block)>& take)
 {
-    const BlockPlan plan(lists, places, how.blockBytes);
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t b = 0; b < plan.count(); ++b) {
-        plan.Build(b, bytes);
-        take(bytes);
-    }
-}
-
-void BuildRecordBlocksUnordered(const CLeveledListArray& lists, RecordPlaces& places, const RecordBlocking& how,
-                                const std::function<void(std::uint64_t at, std::span<const std::uint8_t> block)>& take)
-{
-    const BlockPlan plan(lists, places, how.blockBytes);
-    std::atomic<std::size_t> next{0};
+    Block first;
+    if (!plan.Next(first))
+        return;
+    const std::uint64_t bytes = bytesFor(first);
     std::mutex taking;
     bool stop = false;  // once a take has raised
     std::exception_ptr error;
-    auto work = [&] {
+    auto work = [&](std::optional<Block> mine) {
         // Built where it is taken, a block stays in this processor's cache.
-        std::vector<std::uint8_t> bytes;
+        // Room for a block somewhat larger than asked is made once: each move
+        // to more room is memory the system has to fault in afresh.
+        std::vector<std::uint8_t> built;
+        built.reserve(static_cast<std::size_t>(2 * std::min(how.blockBytes, bytes)));
         // The failure is noted under the same lock as the take that raised it,
         // so that no other builder's take slips in between.
         const auto fail = [&] {
@@ -123,9 +186,13 @@ void BuildRecordBlocksUnordered(const CLeveledListArray& lists, RecordPlaces& pl
                 error = std::current_exception();
             stop = true;
         };
-        for (std::size_t b; (b = next.fetch_add(1)) < plan.count();) {
+        for (Block block;;) {
             try {
-                plan.Build(b, bytes);
+                if (mine)
+                    block = *std::exchange(mine, std::nullopt);
+                else if (!plan.Next(block))
+                    return;
+                BuildBlock(lists, places, block, how.refuseUnstorable, built);
             } catch (...) {
                 const std::lock_guard lock(taking);
                 fail();
@@ -135,20 +202,52 @@ void BuildRecordBlocksUnordered(const CLeveledListArray& lists, RecordPlaces& pl
             if (stop)
                 return;
             try {
-                take(plan.begin(b), bytes);
+                take(places.starts[block.first], built);
             } catch (...) {
                 fail();
                 return;
             }
         }
     };
-    const unsigned helpers = how.threads ? *how.threads : HelperCount(plan.bytes(), kMostBuilders);
+    const unsigned helpers = how.threads ? *how.threads : HelperCount(bytes, kMostBuilders);
     {
-        const std::vector<std::jthread> helping = StartWorkers(helpers, work);
-        work();
+        const std::vector<std::jthread> helping = StartWorkers(helpers, [&] { work(std::nullopt); });
+        work(first);
     }
     if (error)
         std::rethrow_exception(error);
+}
+
+} // namespace
+
+void BuildRecordBlocks(const CLeveledListArray& lists, RecordPlaces& places, const RecordBlocking& how,
+                       const std::function<void(std::span<const std::uint8_t> block)>& take)
+{
+    BlockPlan plan(places, how);
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t b = 0; b < plan.count(); ++b) {
+        BuildBlock(lists, places, plan[b], how.refuseUnstorable, bytes);
+        take(bytes);
+    }
+}
+
+void BuildRecordBlocksUnordered(const CLeveledListArray& lists, RecordPlaces& places, const RecordBlocking& how,
+                                const std::function<void(std::uint64_t at, std::span<const std::uint8_t> block)>& take)
+{
+    BlockPlan plan(places, how);
+    BuildSideBySide(lists, places, how, plan, [&](Block) { return places.starts.back(); }, take);
+}
+
+void BuildRecordBlocksPlacing(const CLeveledListArray& lists, RecordPlaces& places, const RecordBlocking& how,
+                              const std::function<void(std::uint64_t at, std::span<const std::uint8_t> block)>& take)
+{
+    PlanAsTaken plan(lists, places, how);
+    // The first block's records tell about how large all will be.
+    const auto bytesFor = [&](Block first) {
+        const std::uint64_t bytes = places.starts[first.end];
+        return std::max(bytes, bytes / (first.end - first.first) * static_cast<std::uint64_t>(lists.GetCount()));
+    };
+    BuildSideBySide(lists, places, how, plan, bytesFor, take);
 }
 
 } // namespace quenbrook

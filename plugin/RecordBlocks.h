@@ -3,6 +3,7 @@
 #include "lists/LeveledListArray.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <span>
@@ -19,6 +20,17 @@ struct RecordBlocking
     std::optional<unsigned> threads;
     // A block ends with the first record that brings it to this many bytes.
     std::uint64_t blockBytes = std::uint64_t{1} << 20;
+    // Whether a list that its record cannot hold (see WhyNotStorable) stops
+    // the build, raising UnstorableList, before its block is taken: its
+    // levels, for records placed beforehand (the rest is for the one who
+    // placed them to see to), everything, for records placed as they are built.
+    bool refuseUnstorable = false;
+};
+
+// A list cannot be stored; which one is not told.
+struct UnstorableList : std::exception
+{
+    const char* what() const noexcept override { return "a list cannot be stored"; }
 };
 
 // Where the records of an array's lists lie one after another, and what
@@ -60,5 +72,12 @@ void BuildRecordBlocks(const CLeveledListArray& lists, RecordPlaces& places, con
 // `take` raises, it is called no more, and the error goes on.
 void BuildRecordBlocksUnordered(const CLeveledListArray& lists, RecordPlaces& places, const RecordBlocking& how,
                                 const std::function<void(std::uint64_t at, std::span<const std::uint8_t> block)>& take);
+// The same for records not placed beforehand: `places` gets their places, and
+// what reading each gives, as the blocks are built, each thread finding the
+// places of the next block's records as it takes it, which brings those lists
+// into its cache for the building. The blocks are those of the records placed
+// beforehand.
+void BuildRecordBlocksPlacing(const CLeveledListArray& lists, RecordPlaces& places, const RecordBlocking& how,
+                              const std::function<void(std::uint64_t at, std::span<const std::uint8_t> block)>& take);
 
 } // namespace quenbrook

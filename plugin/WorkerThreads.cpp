@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <system_error>
 
 namespace quenbrook {
@@ -59,14 +62,31 @@ std::vector<std::jthread> StartWorkers(unsigned count, const std::function<void(
     std::vector<std::jthread> workers;
     workers.reserve(count);
     const int caller = CurrentProcessor();
+    // The calling thread waits until each has left its processor: else a new
+    // thread may wait there for the calling thread's turn to end, which took
+    // up to 4 ms, a tenth of a load order's reading on two processors.
+    struct Started
+    {
+        std::mutex mutex;
+        std::condition_variable moved;
+        unsigned count = 0;
+    };
+    const auto started = std::make_shared<Started>();
     try {
         for (unsigned i = 0; i < count; ++i)
-            workers.emplace_back([work, caller] {
+            workers.emplace_back([work, caller, started] {
                 LeaveProcessor(caller);
+                {
+                    std::lock_guard lock(started->mutex);
+                    ++started->count;
+                }
+                started->moved.notify_one();
                 work();
             });
     } catch (const std::system_error&) {
     }
+    std::unique_lock lock(started->mutex);
+    started->moved.wait(lock, [&] { return started->count == workers.size(); });
     return workers;
 }
 

@@ -158,6 +158,13 @@ bool InRange(std::int64_t value, std::int64_t most)
     return value >= 0 && value <= most;
 }
 
+} // namespace
+
+bool StorableButForLevels(const CLeveledList& list, std::uint64_t size)
+{
+    return InRange(list.m_nChanceNone, Format::kMaxChanceNone) && size <= Format::kMaxRecordSize;
+}
+
 bool LevelsFit(const LeveledEntries& entries)
 {
     // Without a branch per entry: every list of every write is walked.
@@ -167,11 +174,12 @@ bool LevelsFit(const LeveledEntries& entries)
     return fit;
 }
 
+namespace {
+
 // The list of a record of `size` bytes.
 bool Storable(const CLeveledList& list, std::uint64_t size)
 {
-    return InRange(list.m_nChanceNone, Format::kMaxChanceNone) && size <= Format::kMaxRecordSize &&
-           LevelsFit(list.m_entries);
+    return StorableButForLevels(list, size) && LevelsFit(list.m_entries);
 }
 
 } // namespace
@@ -281,23 +289,18 @@ namespace {
 // Lists looked at in one go by one thread.
 constexpr std::size_t kCheckPart = 4096;
 
-// Before anything is written or locked; finds where each record goes as well.
-// A large master is looked at in parts side by side; the error names the
-// first list that fails, as one pass would.
-RecordPlaces CheckStorable(const CLeveledListArray& lists, const std::string& fullPath)
+// Raises FileError naming the first list that cannot be stored, if any. A
+// large master is looked at in parts side by side; the error names the first
+// list that fails, as one pass would.
+void CheckStorable(const CLeveledListArray& lists, const std::string& fullPath)
 {
     const auto count = static_cast<std::size_t>(lists.GetCount());
-    RecordPlaces places;
-    // Each record's size first, summed into places once all are known.
-    std::vector<std::uint64_t>& sizes = places.starts;
-    sizes.assign(count + 1, 0);
     std::atomic<std::size_t> firstFailing{count};
     InParts(count, kCheckPart, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end && i < firstFailing; ++i) {
             PrefetchAhead(lists, i, end, ListParts::Levels);
             const CLeveledList& list = *lists.GetAt(static_cast<std::int32_t>(i));
-            sizes[i + 1] = ListRecordSize(list);
-            if (Storable(list, sizes[i + 1]))
+            if (Storable(list, ListRecordSize(list)))
                 continue;
             std::size_t first = firstFailing;
             while (i < first && !firstFailing.compare_exchange_weak(first, i)) {
@@ -308,35 +311,55 @@ RecordPlaces CheckStorable(const CLeveledListArray& lists, const std::string& fu
     if (firstFailing < count)
         throw FileError(FileError::Cause::CannotStore, fullPath,
                         WhyNotStorable(*lists.GetAt(static_cast<std::int32_t>(firstFailing.load()))));
-    for (std::size_t i = 1; i <= count; ++i)
-        sizes[i] += sizes[i - 1];
-    return places;
 }
 
-void WriteStorable(FileLock& master, const CLeveledListArray& lists, RecordPlaces& places,
-                   const SaveFile::WhileFlushing& whileFlushing = {})
+// The lists are looked at as their records are built, not in a walk of their
+// own before: the builders refuse a list that cannot be stored, and `places`
+// gets where each record went.
+void WriteMaster(FileLock& master, const CLeveledListArray& lists, RecordPlaces& places,
+                 const SaveFile::WhileFlushing& whileFlushing = {})
 {
-    SaveFile file(master);
+    // A master rewritten in place is not touched before every list is known to fit.
+    SaveFile file(master, [&] { CheckStorable(lists, master.path()); });
+    RecordBlocking how;
+    how.refuseUnstorable = true;
     std::vector<std::uint8_t> header = HeaderRecord(static_cast<std::uint32_t>(lists.GetCount()));
-    file.Expect(header.size() + places.starts.back());
     file.Write(header.data(), header.size());
     // Each block is written by the thread that built it, while it is in that
     // processor's cache: a hand-over to a writing thread costs more than the
     // wait for the file, which takes one write at a time.
-    BuildRecordBlocksUnordered(lists, places, {}, [&](std::uint64_t at, std::span<const std::uint8_t> block) {
+    BuildRecordBlocksPlacing(lists, places, how, [&](std::uint64_t at, std::span<const std::uint8_t> block) {
+        // Room on disk is taken as the records' places become known.
+        file.Expect(header.size() + at + block.size());
         file.Seek(header.size() + at);
         file.Write(block.data(), block.size());
     });
     file.Commit(whileFlushing);
 }
 
+// Runs `write`, whose builders refuse a list that cannot be stored: whatever
+// fails, such a list is the error told, the first of them, as if every list
+// had been looked at before anything else was done.
+template <typename Write>
+void CheckedWhereItFails(const CLeveledListArray& lists, const std::string& fullPath, const Write& write)
+{
+    try {
+        write();
+    } catch (...) {
+        CheckStorable(lists, fullPath);
+        throw;
+    }
+}
+
 } // namespace
 
 void WritePluginFile(const std::string& path, const CLeveledListArray& lists)
 {
-    RecordPlaces places = CheckStorable(lists, FullPath(path));
-    FileLock master(path, FileLock::Missing::Allow);
-    WriteStorable(master, lists, places);
+    CheckedWhereItFails(lists, FullPath(path), [&] {
+        FileLock master(path, FileLock::Missing::Allow);
+        RecordPlaces places;
+        WriteMaster(master, lists, places);
+    });
 }
 
 void WritePluginFile(FileLock& master, const CLeveledListArray& lists, const SaveFile::WhileFlushing& whileFlushing)
@@ -347,14 +370,16 @@ void WritePluginFile(FileLock& master, const CLeveledListArray& lists, const Sav
 void WritePluginFile(FileLock& master, const CLeveledListArray& lists, const SaveFile::WhileFlushing& whileFlushing,
                      RecordPlaces* written)
 {
-    RecordPlaces places = CheckStorable(lists, master.path());
-    if (!written) {
-        WriteStorable(master, lists, places, whileFlushing);
-        return;
-    }
-    WriteStorable(master, lists, places, [&](const FileHandle& file, const std::string& path) {
-        *written = std::move(places);
-        if (whileFlushing)
-            whileFlushing(file, path);
+    CheckedWhereItFails(lists, master.path(), [&] {
+        RecordPlaces places;
+        if (!written) {
+            WriteMaster(master, lists, places, whileFlushing);
+            return;
+        }
+        WriteMaster(master, lists, places, [&](const FileHandle& file, const std::string& path) {
+            *written = std::move(places);
+            if (whileFlushing)
+                whileFlushing(file, path);
+        });
     });
 }

@@ -13,9 +13,11 @@ struct RecordPlaces;
 }
 
 // Replaces the file at `path` with the header record and one record per list,
-// in array order. Every list is checked first: one that the format cannot hold
-// raises FileError naming it, and nothing is written. Any failure leaves the
-// old file as it was.
+// in array order. A list that the format cannot hold raises FileError naming
+// it (the first such list, whatever else fails), and the old file is not
+// touched: the lists are looked at as their records are built, into a new
+// file beside it, and all of them before a file that is rewritten in place
+// is touched. Any failure leaves the old file as it was.
 void WritePluginFile(const std::string& path, const CLeveledListArray& lists);
 // As above, for the file that `master`, the caller's lock, holds; the lock
 // passes to the file written (see SaveFile). `whileFlushing` may look at the
@@ -45,6 +47,11 @@ void AppendListRecord(const CLeveledList& list, std::vector<std::uint8_t>& out);
 std::uint8_t* PutListRecord(const CLeveledList& list, std::uint8_t* at);
 // How many bytes the list's record takes.
 std::uint64_t ListRecordSize(const CLeveledList& list);
+// Whether every level of the entries fits its record.
+bool LevelsFit(const LeveledEntries& entries);
+// Whether the list's chance none and its record of `size` bytes fit the
+// format: with LevelsFit, whether the list can be stored.
+bool StorableButForLevels(const CLeveledList& list, std::uint64_t size);
 // Why the list cannot be stored, or empty text when it can.
 std::string WhyNotStorable(const CLeveledList& list);
 // Whether reading the list's record gives the list back, marks aside: it

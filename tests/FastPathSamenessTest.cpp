@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -417,6 +418,44 @@ TEST(FastPathSamenessTest, ScansAcrossLongRunsFindWhatTheByteByByteScanFinds)
     EXPECT_GT(found, 3000) << "the inputs must hold lists to compare";
 }
 
+// Every way of searching for candidates that this processor can run; the
+// one FindCandidates takes by default among them.
+std::vector<CandidateSearch> SearchesHere()
+{
+    std::vector<CandidateSearch> here;
+    for (CandidateSearch search : {CandidateSearch::Portable, CandidateSearch::Avx2, CandidateSearch::Avx512})
+        if (CanRun(search))
+            here.push_back(search);
+    return here;
+}
+
+// The places in [begin, end) that spell a list tag, found byte by byte.
+std::vector<std::size_t> PlainCandidates(const std::vector<std::uint8_t>& bytes, std::size_t begin, std::size_t end)
+{
+    std::vector<std::size_t> plain;
+    for (std::size_t c = begin; c < end; ++c)
+        if (std::memcmp(&bytes[c], "LEVC", 4) == 0 || std::memcmp(&bytes[c], "LEVI", 4) == 0)
+            plain.push_back(c);
+    return plain;
+}
+
+// Each way of searching finds exactly the places the plain search finds, after
+// what `out` held already.
+void ExpectEverySearchFinds(const std::vector<std::uint8_t>& bytes, std::size_t begin, std::size_t end,
+                            const std::string& where)
+{
+    std::vector<std::size_t> plain = PlainCandidates(bytes, begin, end);
+    plain.insert(plain.begin(), 7);
+    std::vector<std::size_t> fastest{7};
+    FindCandidates(bytes.data(), begin, end, fastest);
+    EXPECT_EQ(fastest, plain) << where << ", the fastest search";
+    for (CandidateSearch search : SearchesHere()) {
+        std::vector<std::size_t> found{7};  // what is there stays
+        FindCandidates(bytes.data(), begin, end, found, search);
+        EXPECT_EQ(found, plain) << where << ", search " << static_cast<int>(search);
+    }
+}
+
 TEST(FastPathSamenessTest, CandidatesAreEveryPlaceThatSpellsAListTag)
 {
     // Stretches of plain bytes, where the vector search skips ahead, and of
@@ -434,14 +473,29 @@ TEST(FastPathSamenessTest, CandidatesAreEveryPlaceThatSpellsAListTag)
             std::memcpy(&bytes[rng() % (bytes.size() - 4)], rng() % 2 ? "LEVC" : "LEVI", 4);
         const std::size_t end = bytes.size() - 3 - rng() % std::min<std::size_t>(bytes.size() - 3, 200);
         const std::size_t begin = rng() % 3 == 0 ? 0 : rng() % (end + 1);
-        std::vector<std::size_t> plain;
-        for (std::size_t c = begin; c < end; ++c)
-            if (std::memcmp(&bytes[c], "LEVC", 4) == 0 || std::memcmp(&bytes[c], "LEVI", 4) == 0)
-                plain.push_back(c);
-        std::vector<std::size_t> found{7};  // what is there stays
-        FindCandidates(bytes.data(), begin, end, found);
-        plain.insert(plain.begin(), 7);
-        ASSERT_EQ(found, plain) << "round " << round << ", from " << begin << " to " << end;
+        ExpectEverySearchFinds(bytes, begin, end, "round " + std::to_string(round));
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST(FastPathSamenessTest, CandidatesAreFoundWhereTheyAreAsDenseAsTheyCanBe)
+{
+    // Patterns repeated over stretches longer than the search takes at a
+    // time: the most places that pass a sieve of 'L' and 'V' two bytes on
+    // ("LLVV"), the most tags ("LEVC" back to back, which fill the room kept
+    // for what a stretch finds), and mixes of the two.
+    const char* patterns[] = {"LLVV", "LEVC", "LEVI", "LEVCLLVV", "LEVILEVILLVVLEVC", "LLEVVLEVI", "LEV", "LLVVLEVCLEV"};
+    for (const char* pattern : patterns) {
+        for (std::size_t size : {63u, 64u, 65u, 127u, 128u, 129u, 4096u, 4097u, 12288u + 5u}) {
+            std::vector<std::uint8_t> bytes(size + 3);
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = static_cast<std::uint8_t>(pattern[i % std::strlen(pattern)]);
+            for (std::size_t begin : {0u, 1u, 2u, 3u, 61u})
+                if (begin <= size)
+                    ExpectEverySearchFinds(bytes, begin, size, std::string(pattern) + " over " + std::to_string(size) +
+                                                                   " from " + std::to_string(begin));
+        }
     }
 }
 
@@ -907,21 +961,34 @@ TEST(FastPathSamenessTest, WrittenFilesHoldTheRecordsAsTheRulesLayThemOut)
         }
         // Placed beforehand, the builders also note for each list whether
         // reading its record gives it back: as reading it does. Blocks put
-        // where they begin, in whatever order they come, make the same file.
-        for (const bool unordered : {false, true})
-            for (RecordBlocking how : {RecordBlocking{0, 1}, RecordBlocking{3, 3000}, RecordBlocking{}}) {
-                RecordPlaces places = PlaceRecords(lists);
+        // where they begin, in whatever order they come, make the same file;
+        // so do blocks whose records the builders place as they go, the
+        // places as placing them beforehand finds them.
+        enum class Build { InOrder, AtTheirPlaces, PlacedAsBuilt };
+        for (const Build build : {Build::InOrder, Build::AtTheirPlaces, Build::PlacedAsBuilt})
+            for (RecordBlocking how : {RecordBlocking{0, 1}, RecordBlocking{3, 3000}, RecordBlocking{2, 1 << 20},
+                                       RecordBlocking{}}) {
+                const bool unordered = build != Build::InOrder;
+                const bool placing = build == Build::PlacedAsBuilt;
+                RecordPlaces places = placing ? RecordPlaces{} : PlaceRecords(lists);
                 std::vector<std::uint8_t> built = HeaderRecord(static_cast<std::uint32_t>(lists.GetCount()));
                 const std::size_t first = built.size();
                 if (unordered) {
                     built.resize(plain.size(), 0);
                     std::vector<int> put(plain.size(), 0);
-                    BuildRecordBlocksUnordered(lists, places, how, [&](std::uint64_t at, std::span<const std::uint8_t> block) {
+                    const auto putAt = [&](std::uint64_t at, std::span<const std::uint8_t> block) {
                         ASSERT_LE(first + at + block.size(), built.size()) << "round " << round;
                         std::copy(block.begin(), block.end(), built.begin() + static_cast<std::ptrdiff_t>(first + at));
                         for (std::size_t i = 0; i < block.size(); ++i)
                             ++put[first + at + i];
-                    });
+                    };
+                    if (placing)
+                        BuildRecordBlocksPlacing(lists, places, how, putAt);
+                    else
+                        BuildRecordBlocksUnordered(lists, places, how, putAt);
+                    if (placing) {
+                        ASSERT_EQ(places.starts, PlaceRecords(lists).starts) << "round " << round;
+                    }
                     ASSERT_EQ(std::count(put.begin() + static_cast<std::ptrdiff_t>(first), put.end(), 1),
                               static_cast<std::ptrdiff_t>(plain.size() - first))
                         << "round " << round << ": every byte put once";
@@ -930,7 +997,8 @@ TEST(FastPathSamenessTest, WrittenFilesHoldTheRecordsAsTheRulesLayThemOut)
                         built.insert(built.end(), block.begin(), block.end());
                     });
                 }
-                ASSERT_EQ(built, plain) << "round " << round << (unordered ? ", unordered" : "");
+                ASSERT_EQ(built, plain) << "round " << round << (unordered ? ", unordered" : "")
+                                        << (placing ? ", placing" : "");
                 ASSERT_EQ(places.starts.size(), static_cast<std::size_t>(lists.GetCount()) + 1) << "round " << round;
                 ASSERT_EQ(places.readBack.size(), static_cast<std::size_t>(lists.GetCount())) << "round " << round;
                 ASSERT_EQ(first + places.starts.back(), plain.size()) << "round " << round;
@@ -948,6 +1016,49 @@ TEST(FastPathSamenessTest, WrittenFilesHoldTheRecordsAsTheRulesLayThemOut)
                         << "round " << round << ", list " << i << ": " << Marks(list);
                 }
             }
+    }
+}
+
+TEST(FastPathSamenessTest, BlockBuildersRefuseAListThatCannotBeStoredBeforeItsBlockIsTaken)
+{
+    // A level or a chance none outside what the format holds, anywhere among
+    // the lists: the block that holds it is never taken, and the build
+    // raises, whatever the blocks and threads. Placed beforehand, only the
+    // levels are the builders' to look at.
+    Generator gen(7171);
+    for (int round = 0; round < 40; ++round) {
+        CLeveledListArray lists = gen.RandomArray(50 + gen.Pick(400), 12);
+        const int bad = gen.Pick(lists.GetCount());
+        CLeveledList& list = *lists.GetAt(bad);
+        const bool level = gen.Pick(2) == 0;
+        if (level)
+            list.AppendEntry(gen.Pick(2) ? 65536 + gen.Pick(1000) : -1 - gen.Pick(1000), "too_far");
+        else
+            list.m_nChanceNone = gen.Pick(2) ? 256 + gen.Pick(100) : -1 - gen.Pick(100);
+        for (const bool placing : {false, true}) {
+            if (!placing && !level)
+                continue;
+            for (RecordBlocking how : {RecordBlocking{0, 1, true}, RecordBlocking{3, 2000, true},
+                                       RecordBlocking{8, 1, true}, RecordBlocking{std::nullopt, 1 << 20, true}}) {
+                const std::string setting = "round " + std::to_string(round) + ", list " + std::to_string(bad) +
+                                            (placing ? ", placing" : "") + ", " + std::to_string(how.blockBytes) +
+                                            " bytes";
+                RecordPlaces places = placing ? RecordPlaces{} : PlaceRecords(lists);
+                const std::vector<std::uint64_t> starts = PlaceRecords(lists).starts;
+                std::mutex taking;
+                bool badTaken = false;
+                const auto take = [&](std::uint64_t at, std::span<const std::uint8_t> block) {
+                    const std::lock_guard lock(taking);
+                    badTaken |= at <= starts[static_cast<std::size_t>(bad)] &&
+                                starts[static_cast<std::size_t>(bad)] < at + block.size();
+                };
+                if (placing)
+                    EXPECT_THROW(BuildRecordBlocksPlacing(lists, places, how, take), UnstorableList) << setting;
+                else
+                    EXPECT_THROW(BuildRecordBlocksUnordered(lists, places, how, take), UnstorableList) << setting;
+                EXPECT_FALSE(badTaken) << setting;
+            }
+        }
     }
 }
 
@@ -979,21 +1090,24 @@ TEST(FastPathSamenessTest, BlockBuildersStopWhenTheWriteOfABlockFails)
     // Blocks taken where they are built are taken no more once one fails.
     Generator gen(6060);
     const CLeveledListArray lists = gen.RandomArray(300, 12);
-    for (const bool unordered : {false, true})
+    for (const int build : {0, 1, 2})  // in order, at their places, placed as built
         for (unsigned threads : {0u, 1u, 3u, 8u})
             for (std::size_t failing : {0u, 1u, 40u, 299u}) {
+                const bool unordered = build != 0;
                 const std::string setting = std::to_string(threads) + " threads, block " + std::to_string(failing) +
-                                            (unordered ? ", unordered" : "");
+                                            (unordered ? ", unordered" : "") + (build == 2 ? ", placing" : "");
                 std::size_t taken = 0;
                 const auto take = [&] {
                     if (taken++ == failing)
                         throw std::runtime_error("no space left");
                 };
-                RecordPlaces places = PlaceRecords(lists);
-                if (unordered)
-                    EXPECT_THROW(BuildRecordBlocksUnordered(lists, places, {threads, 1},
-                                                            [&](std::uint64_t, std::span<const std::uint8_t>) { take(); }),
-                                 std::runtime_error)
+                RecordPlaces places = build == 2 ? RecordPlaces{} : PlaceRecords(lists);
+                const auto takeAt = [&](std::uint64_t, std::span<const std::uint8_t>) { take(); };
+                if (build == 2)
+                    EXPECT_THROW(BuildRecordBlocksPlacing(lists, places, {threads, 1}, takeAt), std::runtime_error)
+                        << setting;
+                else if (unordered)
+                    EXPECT_THROW(BuildRecordBlocksUnordered(lists, places, {threads, 1}, takeAt), std::runtime_error)
                         << setting;
                 else
                     EXPECT_THROW(BuildRecordBlocks(lists, {threads, 1}, [&](std::span<const std::uint8_t>) { take(); }),

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
 using namespace quenbrook;
 
 namespace {
@@ -118,6 +124,57 @@ TEST(LeveledListTest, CopiesAndMovesHoldTheEntriesTheirOwnWay)
     moved = std::move(self);
     EXPECT_EQ(Render(moved), "1 again");
     EXPECT_EQ(Render(small), smallText);
+}
+
+// An entry's mark shares a word with its id's size: setting or clearing it,
+// or adding an entry with any mark, must leave every id and level whole.
+TEST(LeveledListTest, MarksLeaveIdsAndLevelsWhole)
+{
+    const std::string longId(300, 'q');
+    const Entries entries = {{0, ""}, {-1, "a"}, {std::numeric_limits<std::int32_t>::min(), longId},
+                             {std::numeric_limits<std::int32_t>::max(), std::string("\x80\xff", 2)}};
+    CLeveledList list = MakeList("l", false, entries);
+    const std::string plain = Render(list);
+    for (std::size_t i = 0; i < list.m_entries.size(); ++i) {
+        list.m_entries[i].m_bAdded = 1;
+        EXPECT_EQ(Render(list), plain) << "marking entry " << i;
+        EXPECT_EQ(list.m_entries[i].m_bAdded, 1);
+    }
+    EXPECT_EQ(Marks(list), "1111");
+    list.m_entries[2].m_bAdded = 0;
+    EXPECT_EQ(Marks(list), "1101");
+    EXPECT_EQ(Render(list), plain);
+
+    LeveledEntries added;
+    added.push_back(-7, longId, 2);
+    added.push_back(7, "", 0);
+    added.insert(1, std::numeric_limits<std::int32_t>::min(), "mid", -1);
+    added.append(added);
+    ASSERT_EQ(added.size(), 6u);
+    const char* marks = "110110";
+    const std::int32_t levels[] = {-7, std::numeric_limits<std::int32_t>::min(), 7};
+    const std::string_view ids[] = {longId, "mid", ""};
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        EXPECT_EQ(added[i].m_bAdded, marks[i] - '0') << "any mark but 0 reads as 1, entry " << i;
+        EXPECT_EQ(added.Level(i), levels[i % 3]) << i;
+        EXPECT_EQ(added.Id(i), ids[i % 3]) << i;
+    }
+    EXPECT_EQ(added.Text().size(), 2 * (longId.size() + 3));
+}
+
+// The top bit of an id's size is its mark, so a list's ids must stay under
+// 2 GiB; its entries are counted in 32 bits. Refused before any room is made.
+TEST(LeveledListTest, RoomPastWhatCanBeCountedIsRefused)
+{
+    constexpr std::size_t kMostText = std::numeric_limits<std::int32_t>::max();
+    constexpr std::size_t kMostEntries = std::numeric_limits<std::uint32_t>::max();
+    LeveledEntries entries;
+    entries.push_back(1, "abc");
+    EXPECT_THROW(entries.reserve(0, kMostText - 2), std::length_error);
+    EXPECT_THROW(entries.reserve(1, std::size_t{1} << 31), std::length_error);
+    EXPECT_THROW(entries.reserve(kMostEntries, 0), std::length_error);
+    EXPECT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.Id(0), "abc");
 }
 
 TEST(ListDetailsTest, CreatureListMatchesTheWorkedExample)

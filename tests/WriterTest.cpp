@@ -1,5 +1,6 @@
 #include "platform/FileError.h"
 #include "plugin/ListScan.h"
+#include "plugin/MasterSession.h"
 #include "plugin/Reader.h"
 #include "plugin/Writer.h"
 #include "tests/CaseName.h"
@@ -295,6 +296,73 @@ std::vector<std::string> FolderNames(const std::string& folder)
         names.push_back(quenbrook::Utf8FromPath(e.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
+}
+
+TEST(WriterTest, AListThatCannotBeStoredFarIntoALargeMasterLeavesTheMasterUntouched)
+{
+    // The levels of a large master are looked at as its records are built:
+    // the list refused is still the first that fails, whatever else fails
+    // with it, and the master is as it was, not even rewritten where it is
+    // written in place (a second name of it).
+    const struct
+    {
+        const char* what;
+        std::vector<int> bad;
+        bool linked;
+        bool viaSession;
+        bool folderMissing;
+    } cases[] = {
+        {"the last list", {19999}, false, false, false},
+        {"two, the first of them in an earlier block", {17000, 5000}, false, true, false},
+        {"written in place", {19999}, true, false, false},
+        {"written in place by the session", {3, 12000}, true, true, false},
+        {"in a folder that is not there", {15000}, false, false, true},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = c.folderMissing ? dir.Path("missing/master.esp") : dir.Write("master.esp", "old master");
+        if (c.linked)
+            fs::create_hard_link(quenbrook::PathFromUtf8(path), quenbrook::PathFromUtf8(dir.Path("link.esp")));
+        const std::vector<std::string> before = FolderNames(dir.path());
+#ifndef _WIN32
+        // A write in place that is undone leaves the file's last change behind.
+        const auto changed = [&] {
+            struct stat st {};
+            EXPECT_EQ(::stat(path.c_str(), &st), 0) << c.what;
+            return std::pair(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+        };
+        const auto changedBefore = c.folderMissing ? std::pair<time_t, long>() : changed();
+#endif
+        CLeveledListArray lists;
+        for (int i = 0; i < 20000; ++i) {
+            const bool refused = std::find(c.bad.begin(), c.bad.end(), i) != c.bad.end();
+            // Records of some size, so that the master takes several blocks.
+            AddList(lists, MakeList("list" + std::to_string(i), false,
+                                    {{refused ? 70000 : 1, "a"}, {2, std::string(60, 'b')}}));
+        }
+        const int first = *std::min_element(c.bad.begin(), c.bad.end());
+        try {
+            if (c.viaSession) {
+                MasterSession session(path, MasterSession::Locking::Throughout);
+                session.Write(std::move(lists));
+            } else {
+                WritePluginFile(path, lists);
+            }
+            ADD_FAILURE() << c.what << ": written";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.cause(), FileError::Cause::CannotStore) << c.what;
+            EXPECT_EQ(std::string(e.what()), quenbrook::FullPath(path) + " cannot be written: the list \"list" +
+                                                 std::to_string(first) + "\" has an entry \"a\" of level 70000, outside 0..65535.")
+                << c.what;
+        }
+        EXPECT_EQ(FolderNames(dir.path()), before) << c.what;
+        if (c.folderMissing)
+            continue;
+        EXPECT_EQ(ReadBytes(path), ReadBytes(dir.Write("expected", "old master"))) << c.what;
+#ifndef _WIN32
+        EXPECT_EQ(changed(), changedBefore) << c.what;
+#endif
+    }
 }
 
 #ifndef _WIN32
