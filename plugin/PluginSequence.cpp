@@ -1,10 +1,13 @@
 #include "plugin/PluginSequence.h"
 
 #include "platform/InputFile.h"
+#include "platform/Processors.h"
 #include "plugin/ChunkedReader.h"
 #include "plugin/WorkerThreads.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
@@ -24,6 +27,18 @@ namespace {
 constexpr unsigned kMostWorkers = 4;
 // What a file read on the calling thread has for the worker that read it.
 constexpr unsigned kCaller = UINT_MAX;
+// How long a thread with a processor to itself watches for its turn before it
+// sleeps: about what opening and reading a small plugin takes.
+constexpr std::chrono::microseconds kLinger{50};
+// Tries at a lock another thread holds for a moment, before sleeping on it.
+constexpr unsigned kTries = 256;
+
+void Relax()
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    __builtin_ia32_pause();
+#endif
+}
 
 struct FileResult
 {
@@ -80,8 +95,46 @@ struct PluginSequenceReader::Shared
 {
     Shared(std::vector<std::string> paths, const ReadAheadSettings& settings, const FileLock* held, unsigned threads)
         : paths(std::move(paths)), held(held), results(this->paths.size()),
-          ahead(std::max<std::size_t>(settings.filesAhead, 1)), mostHeld(settings.mostHeld), workers(threads)
+          ahead(std::max<std::size_t>(settings.filesAhead, 1)), mostHeld(settings.mostHeld), workers(threads),
+          linger(threads > 0 && UsableProcessors() > threads + 1)
     {
+    }
+
+    // Takes the lock; where every thread has a processor of its own, by
+    // trying a while first, for the reason Linger gives.
+    void Take(std::unique_lock<std::mutex>& lock) const
+    {
+        if (linger)
+            for (unsigned tries = 0; tries < kTries; ++tries) {
+                if (lock.try_lock())
+                    return;
+                Relax();
+            }
+        lock.lock();
+    }
+
+    // With the lock held: what a waiting thread waits for may have come.
+    void Changed() { changes.fetch_add(1, std::memory_order_release); }
+
+    // With the lock held, before a wait: where every thread has a processor
+    // of its own, watches a while for a change, the lock let go, rather than
+    // sleep at once. A sleeping thread's processor halts, and waking it there
+    // took longer than reading a small plugin: in a load order of thousands of
+    // them, the wake-ups were most of the time. Where threads share
+    // processors, a watching thread would only hold up the one it waits for.
+    void Linger(std::unique_lock<std::mutex>& lock) const
+    {
+        if (!linger)
+            return;
+        const std::uint64_t seen = changes.load(std::memory_order_relaxed);
+        lock.unlock();
+        const auto until = std::chrono::steady_clock::now() + kLinger;
+        for (unsigned spins = 1; changes.load(std::memory_order_acquire) == seen; ++spins) {
+            Relax();
+            if (spins % 64 == 0 && std::chrono::steady_clock::now() >= until)
+                break;
+        }
+        Take(lock);
     }
 
     // With the lock held. The file in turn may always be read; none while a
@@ -104,8 +157,9 @@ struct PluginSequenceReader::Shared
             workers[self].reading = true;
         lock.unlock();
         std::optional<InputFile> file = Open(paths[i], held, results[i]);
-        lock.lock();
+        Take(lock);
         ++opened;
+        Changed();
         if (file) {
             // One woken at a time, each waking the next while there is more to
             // read: a wake-up of every worker for each file taken costs the
@@ -116,20 +170,25 @@ struct PluginSequenceReader::Shared
             }
             lock.unlock();
             ReadOpened(std::move(*file), results[i]);
-            lock.lock();
+            Take(lock);
         }
         weight += results[i].weight;
         results[i].ready = true;
         if (results[i].error)
             ++failing;
+        Changed();
     }
 
     void Work()
     {
-        std::unique_lock lock(mutex);
+        std::unique_lock lock(mutex, std::defer_lock);
+        Take(lock);
         const unsigned self = started++;
         for (;;) {
-            fileFree.wait(lock, [&] { return stop || next >= paths.size() || CanTake(); });
+            const auto due = [&] { return stop || next >= paths.size() || CanTake(); };
+            if (!due())
+                Linger(lock);
+            fileFree.wait(lock, due);
             if (!CanTake())
                 return;
             ReadTaken(lock, self);
@@ -150,7 +209,7 @@ struct PluginSequenceReader::Shared
         worker.spent.clear();
         lock.unlock();
         spent.clear();
-        lock.lock();
+        Take(lock);
     }
 
     // The file in turn, once read. While it is not, this thread reads the
@@ -158,12 +217,16 @@ struct PluginSequenceReader::Shared
     // that sleeps for each file costs a wake-up each time.
     FileResult& Await(std::size_t i)
     {
-        std::unique_lock lock(mutex);
+        std::unique_lock lock(mutex, std::defer_lock);
+        Take(lock);
         while (!results[i].ready) {
-            if (CanTake())
+            if (CanTake()) {
                 ReadTaken(lock);
-            else
-                fileReady.wait(lock);
+            } else {
+                Linger(lock);
+                if (!results[i].ready && !CanTake())
+                    fileReady.wait(lock);
+            }
         }
         return results[i];
     }
@@ -173,6 +236,7 @@ struct PluginSequenceReader::Shared
         {
             std::lock_guard lock(mutex);
             stop = true;
+            Changed();
         }
         fileFree.notify_all();
     }
@@ -183,8 +247,10 @@ struct PluginSequenceReader::Shared
     const std::size_t ahead;
     const std::size_t mostHeld;
     std::vector<WorkerState> workers;
+    const bool linger;  // see Linger
 
     std::mutex mutex;
+    std::atomic<std::uint64_t> changes{0};  // by Changed
     std::condition_variable fileFree;   // workers wait for room to read ahead
     std::condition_variable fileReady;  // the calling thread waits for its file
     bool stop = false;
@@ -230,8 +296,10 @@ CLeveledListArray PluginSequenceReader::ReadNext()
     }
     CLeveledListArray lists = std::move(result.lists);
     {
-        std::lock_guard lock(s.mutex);
+        std::unique_lock lock(s.mutex, std::defer_lock);
+        s.Take(lock);
         ++s.taken;
+        s.Changed();
         s.lastReadBy = result.readBy;
         if (!m_workers.empty())
             s.weight -= result.weight;  // counted only when read ahead
@@ -276,6 +344,7 @@ void PluginSequenceReader::SkipFailed()
         ++s.taken;
         if (!m_workers.empty())
             --s.failing;
+        s.Changed();
     }
     s.fileFree.notify_all();
 }
