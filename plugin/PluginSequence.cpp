@@ -113,6 +113,12 @@ struct PluginSequenceReader::Shared
         lock.lock();
     }
 
+    void WakeReaders()
+    {
+        fileFree.notify_one();
+        fileReady.notify_one();  // the calling thread may wait to read ahead
+    }
+
     // With the lock held: what a waiting thread waits for may have come.
     void Changed() { changes.fetch_add(1, std::memory_order_release); }
 
@@ -164,11 +170,18 @@ struct PluginSequenceReader::Shared
             // One woken at a time, each waking the next while there is more to
             // read: a wake-up of every worker for each file taken costs the
             // thread that takes them more than the merge.
-            if (CanTake()) {
-                fileFree.notify_one();
-                fileReady.notify_one();  // the calling thread may wait to read ahead
-            }
+            //
+            // Where threads try a held lock a while (see Take), they are woken
+            // past it: a wake-up made with it held outlasts their tries, and
+            // they sleep on it too (3,000 small plugins on 15 processors took
+            // 0.09 s, and 0.055 s woken past it). Where threads share
+            // processors, under it was 3 % faster.
+            const bool more = CanTake();
+            if (more && !linger)
+                WakeReaders();
             lock.unlock();
+            if (more && linger)
+                WakeReaders();
             ReadOpened(std::move(*file), results[i]);
             Take(lock);
         }
