@@ -175,7 +175,7 @@ int ListBox::GetCurSel() const
 void ListBox::SetCurSel(int index) const
 {
     if (SortedListBox* list = List(m_dialog, m_id))
-        list->setCurrentRow(index);
+        list->SetCurSel(index);
 }
 
 std::string ListBox::GetText(int index) const
@@ -187,8 +187,7 @@ std::string ListBox::GetText(int index) const
 std::string ListBox::GetShownText(int index) const
 {
     const SortedListBox* list = List(m_dialog, m_id);
-    const QListWidgetItem* item = list ? list->item(index) : nullptr;
-    return item ? ToFileName(item->text()) : std::string();
+    return list ? ToFileName(list->GetShownText(index)) : std::string();
 }
 
 void ProgressBar::SetRange(int lower, int upper) const

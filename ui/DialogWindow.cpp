@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -54,7 +55,11 @@ QWidget* MakeControl(const ControlTemplate& c, const DialogUnits& units, QWidget
         break;
     }
     case ControlClass::ListBox: {
-        auto* list = c.styles & kSort ? new SortedListBox(parent) : new QListWidget(parent);
+        QAbstractItemView* list = nullptr;
+        if (c.styles & kSort)
+            list = new SortedListBox(parent);
+        else
+            list = new QListWidget(parent);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setVerticalScrollBarPolicy(c.styles & kVScroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         if (!(c.styles & kBorder))
@@ -215,8 +220,8 @@ void TemplateDialog::Window::Build(const DialogTemplate& dialog)
         const int id = c.id;
         if (auto* button = qobject_cast<QPushButton*>(widget))
             connect(button, &QPushButton::clicked, this, [this, id] { m_owner.Dispatch(id, Notification::Clicked); });
-        else if (auto* list = qobject_cast<QListWidget*>(widget))
-            connect(list, &QListWidget::itemDoubleClicked, this,
+        else if (auto* list = qobject_cast<QAbstractItemView*>(widget))
+            connect(list, &QAbstractItemView::doubleClicked, this,
                     [this, id] { m_owner.Dispatch(id, Notification::DoubleClicked); });
     }
 }

@@ -3,6 +3,9 @@
 #include "platform/Processors.h"
 #include "ui/AnsiText.h"
 
+#include <QAbstractListModel>
+#include <QItemSelectionModel>
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -18,6 +21,49 @@ struct SortedListBox::Shown
     QString key;  // the shown text case-folded: compared as it stands, it sorts as Insert does
     QString text;
     Row row;
+};
+
+// The rows the view shows: each item's text and where its bytes are.
+class SortedListBox::Rows : public QAbstractListModel
+{
+public:
+    struct Item
+    {
+        QString text;
+        Row row;
+    };
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_items.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if ((role != Qt::DisplayRole && role != Qt::EditRole) || !Holds(index.row()))
+            return {};
+        return At(index.row()).text;
+    }
+
+    bool Holds(int index) const { return index >= 0 && static_cast<std::size_t>(index) < m_items.size(); }
+    const Item& At(int index) const { return m_items[static_cast<std::size_t>(index)]; }
+    int Count() const { return static_cast<int>(m_items.size()); }
+
+    void Insert(int at, Item item)
+    {
+        beginInsertRows({}, at, at);
+        m_items.insert(m_items.begin() + at, std::move(item));
+        endInsertRows();
+    }
+    // All rows at once, as one reset: no row is announced on its own.
+    void Replace(std::vector<Item> items)
+    {
+        beginResetModel();
+        m_items = std::move(items);
+        endResetModel();
+    }
+
+private:
+    std::vector<Item> m_items;
 };
 
 namespace {
@@ -65,16 +111,19 @@ std::vector<std::size_t> InSlices(std::size_t count, const Work& work)
 
 } // namespace
 
-SortedListBox::SortedListBox(QWidget* parent) : QListWidget(parent)
+SortedListBox::SortedListBox(QWidget* parent) : QListView(parent), m_rows(std::make_unique<Rows>())
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
+    setModel(m_rows.get());
 }
+
+// The view lets go of the model before it goes.
+SortedListBox::~SortedListBox() { setModel(nullptr); }
 
 void SortedListBox::ResetContent()
 {
-    clear();
-    m_rows.clear();
+    m_rows->Replace({});
     m_bytes.clear();
 }
 
@@ -97,16 +146,15 @@ int SortedListBox::AddString(const std::string& bytes, const QString& shown) { r
 int SortedListBox::Insert(Row row, const QString& shown)
 {
     // After every item that does not sort above it, so equal texts keep arrival order.
-    int low = 0, high = count();
+    int low = 0, high = m_rows->Count();
     while (low < high) {
         const int mid = (low + high) / 2;
-        if (QString::compare(item(mid)->text(), shown, Qt::CaseInsensitive) <= 0)
+        if (QString::compare(m_rows->At(mid).text, shown, Qt::CaseInsensitive) <= 0)
             low = mid + 1;
         else
             high = mid;
     }
-    insertItem(low, shown);
-    m_rows.insert(m_rows.begin() + low, row);
+    m_rows->Insert(low, {shown, row});
     return low;
 }
 
@@ -142,14 +190,14 @@ void SortedListBox::AddStrings(const std::vector<std::string_view>& bytes)
 void SortedListBox::Merge(std::vector<Shown> added)
 {
     std::vector<Shown> all;
-    if (count() == 0) {
+    if (m_rows->Count() == 0) {
         all = std::move(added);
     } else {
         std::vector<Shown> there;
-        there.reserve(m_rows.size());
-        for (int i = 0; i < count(); ++i) {
-            const QString text = item(i)->text();
-            there.push_back({text.toCaseFolded(), text, m_rows[static_cast<std::size_t>(i)]});
+        there.reserve(static_cast<std::size_t>(m_rows->Count()));
+        for (int i = 0; i < m_rows->Count(); ++i) {
+            const Rows::Item& item = m_rows->At(i);
+            there.push_back({item.text.toCaseFolded(), item.text, item.row});
         }
         // The rows there first among equal texts, as for items added one by one.
         all.reserve(there.size() + added.size());
@@ -157,16 +205,11 @@ void SortedListBox::Merge(std::vector<Shown> added)
                    std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
                    std::back_inserter(all), SortsBefore);
     }
-    QStringList texts;
-    texts.reserve(static_cast<qsizetype>(all.size()));
-    m_rows.clear();
-    m_rows.reserve(all.size());
-    for (Shown& shown : all) {
-        texts.push_back(std::move(shown.text));
-        m_rows.push_back(shown.row);
-    }
-    clear();
-    addItems(texts);
+    std::vector<Rows::Item> items;
+    items.reserve(all.size());
+    for (Shown& shown : all)
+        items.push_back({std::move(shown.text), shown.row});
+    m_rows->Replace(std::move(items));
 }
 
 void SortedListBox::SetCodePage(CodePage codePage)
@@ -177,42 +220,46 @@ void SortedListBox::SetCodePage(CodePage codePage)
     const int selected = GetCurSel();
     std::string_view selectedBytes;
     std::vector<Shown> rows;
-    rows.reserve(m_rows.size());
-    for (int i = 0; i < count(); ++i) {
-        const Row& row = m_rows[static_cast<std::size_t>(i)];
-        QString text = row.decoded ? DecodeAnsi(BytesOf(row), m_codePage) : item(i)->text();
+    rows.reserve(static_cast<std::size_t>(m_rows->Count()));
+    for (int i = 0; i < m_rows->Count(); ++i) {
+        const Rows::Item& item = m_rows->At(i);
+        QString text = item.row.decoded ? DecodeAnsi(BytesOf(item.row), m_codePage) : item.text;
         if (i == selected)
-            selectedBytes = BytesOf(row);
-        rows.push_back({text.toCaseFolded(), std::move(text), row});
+            selectedBytes = BytesOf(item.row);
+        rows.push_back({text.toCaseFolded(), std::move(text), item.row});
     }
     // The rows keep their bytes where they are in m_bytes.
-    clear();
-    m_rows.clear();
+    m_rows->Replace({});
     std::stable_sort(rows.begin(), rows.end(), SortsBefore);
     Merge(std::move(rows));
     if (selected < 0)
         return;
     // The first item of the selected one's bytes: items of equal bytes are alike.
-    for (int i = 0; i < count(); ++i)
-        if (BytesOf(m_rows[static_cast<std::size_t>(i)]) == selectedBytes) {
-            setCurrentRow(i);
+    for (int i = 0; i < m_rows->Count(); ++i)
+        if (BytesOf(m_rows->At(i).row) == selectedBytes) {
+            SetCurSel(i);
             return;
         }
 }
 
-int SortedListBox::GetCount() const { return count(); }
+int SortedListBox::GetCount() const { return m_rows->Count(); }
 
 int SortedListBox::GetCurSel() const
 {
-    const QList<QListWidgetItem*> selected = selectedItems();
-    return selected.isEmpty() ? -1 : row(selected.first());
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void SortedListBox::SetCurSel(int index)
+{
+    selectionModel()->setCurrentIndex(m_rows->index(index), QItemSelectionModel::ClearAndSelect);
 }
 
 std::string SortedListBox::GetText(int index) const
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= m_rows.size())
-        return {};
-    return std::string(BytesOf(m_rows[static_cast<std::size_t>(index)]));
+    return m_rows->Holds(index) ? std::string(BytesOf(m_rows->At(index).row)) : std::string();
 }
+
+QString SortedListBox::GetShownText(int index) const { return m_rows->Holds(index) ? m_rows->At(index).text : QString(); }
 
 } // namespace quenbrook

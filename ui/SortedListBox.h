@@ -2,9 +2,10 @@
 
 #include "platform/CodePage.h"
 
-#include <QListWidget>
+#include <QListView>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,10 +16,13 @@ namespace quenbrook {
 // text, whatever order they are added in; equal texts keep their order of
 // arrival. Every item carries its exact bytes, which is what GetText returns,
 // so that an item is found again by its bytes and never by its decoded text.
-class SortedListBox : public QListWidget
+// The items are rows of a model of its own, not an object each: emptying or
+// filling it with tens of thousands of names is one reset of the view.
+class SortedListBox : public QListView
 {
 public:
     explicit SortedListBox(QWidget* parent = nullptr);
+    ~SortedListBox() override;
 
     void ResetContent();
     // Adds the 8-bit text, shown decoded in the list's code page, at its sorted
@@ -34,8 +38,12 @@ public:
     int GetCount() const;
     // The selected index, or -1 when no item is selected.
     int GetCurSel() const;
+    // Selects item `index` alone; an index out of range selects none.
+    void SetCurSel(int index);
     // The bytes of item `index`; empty for an index out of range.
     std::string GetText(int index) const;
+    // The text item `index` shows; empty for an index out of range.
+    QString GetShownText(int index) const;
 
 private:
     // An item's bytes, where they stand in m_bytes.
@@ -46,6 +54,7 @@ private:
         bool decoded;  // its text is a decoding of its bytes, in the list's code page
     };
     struct Shown;
+    class Rows;
 
     // Keeps the bytes of a new item, not yet shown.
     Row Keep(std::string_view bytes, bool decoded);
@@ -55,8 +64,8 @@ private:
     // Shows these rows, sorted already, with the ones already there.
     void Merge(std::vector<Shown> added);
 
-    // Beside the items, in their order.
-    std::vector<Row> m_rows;
+    // The items in their order, each its shown text beside its row.
+    std::unique_ptr<Rows> m_rows;
     // Every item's bytes, one after another: one allocation for tens of
     // thousands of names, not one each.
     std::string m_bytes;

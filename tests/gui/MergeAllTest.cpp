@@ -109,7 +109,7 @@ PluginsShown ReadPlugins(const CAutoMergeDlg& dlg)
     const auto* group = window.findChild<QGroupBox*>(QStringLiteral("IDC_PLUGIN_COUNT"));
     const auto* file = window.findChild<QLineEdit*>(QStringLiteral("IDC_LOAD_ORDER_FILE"));
     return {group->title(),
-            Window::ItemsOf(window.findChild<QListWidget*>(QStringLiteral("IDC_PLUGIN_LIST"))),
+            Window::ItemsOf(Window::ListIn(window, "IDC_PLUGIN_LIST")),
             dlg.m_arrPluginNames,
             dlg.m_strIniPath,
             true,

@@ -12,7 +12,6 @@
 
 #include <QAction>
 #include <QDirIterator>
-#include <QListWidget>
 #include <QTest>
 
 namespace fs = std::filesystem;
@@ -94,8 +93,8 @@ private:
 
     void DoubleClickFirst(const char* id, ModalScript& script)
     {
-        auto* list = QtWindow(*m_dlg).findChild<QListWidget*>(QLatin1String(id));
-        const QPoint at = list->visualItemRect(list->item(0)).center();
+        QAbstractItemView* list = Window::ListIn(QtWindow(*m_dlg), id);
+        const QPoint at = Window::CentreOfItem(list, 0);
         problems << script.Run([&] {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);

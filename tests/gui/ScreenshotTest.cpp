@@ -28,7 +28,7 @@ private slots:
         QVERIFY(w.exposed());
         QCOMPARE(w.Choose("IDC_BROWSE_MASTER", examples + "/Example Master.esp"), QStringList());
         QCOMPARE(w.Choose("IDC_BROWSE_MERGE", examples + "/game/Data Files/Better Loot.esp"), QStringList());
-        w.List("IDC_MASTER_LISTS")->setCurrentRow(0);
+        w.List("IDC_MASTER_LISTS")->SetCurSel(0);
         QVERIFY(w.Items("IDC_MASTER_LISTS").size() > 1);
         Save(w.win, "main-dialog.png");
 

@@ -90,18 +90,16 @@ private slots:
         for (int i = 0; i < oneByOne; ++i)
             list.AddString(names[static_cast<std::size_t>(i)]);
         list.AddStrings({names.begin() + oneByOne, names.end()});
-        QStringList shown;
-        for (int i = 0; i < list.count(); ++i)
-            shown << list.item(i)->text();
+        const QStringList shown = Window::ItemsOf(&list);
         // Equal texts keep the order they came in.
         QCOMPARE(shown, (QStringList{"ALPHA", "Alpha", "alpha2", "beta", "gamma", "\u00C4rger"}));
-        for (int i = 0; i < list.count(); ++i)
+        for (int i = 0; i < list.GetCount(); ++i)
             QCOMPARE(DecodeAnsi(list.GetText(i)), shown[i]);
         QCOMPARE(list.GetText(5), std::string("\xC4rger"));
         QCOMPARE(list.GetText(-1), std::string());
         QCOMPARE(list.GetText(99), std::string());
         QCOMPARE(list.GetCurSel(), -1);
-        list.setCurrentRow(3);
+        list.SetCurSel(3);
         QCOMPARE(list.GetCurSel(), 3);
         list.ResetContent();
         QCOMPARE(list.GetCount(), 0);
@@ -147,10 +145,15 @@ private slots:
             list.AddString(names[static_cast<std::size_t>(i)]);
         list.AddStrings({names.begin() + oneByOne, names.end()});
         QCOMPARE(list.GetCount(), oneByOne + atOnce);
-        QCOMPARE(Window::ItemsOf(&list), Window::ItemsOf(&plain));
-        for (int i = 0; i < list.GetCount(); ++i)
+        const QStringList shown = Window::ItemsOf(&list);
+        QCOMPARE(shown, Window::ItemsOf(&plain));
+        for (int i = 0; i < list.GetCount(); ++i) {
             if (list.GetText(i) != plain.GetText(i))
                 QFAIL(qPrintable(QStringLiteral("item %1 holds other bytes").arg(i)));
+            // Sorted and merged, each row's bytes still those its text shows.
+            if (DecodeAnsi(list.GetText(i), CodePage(codePage)) != shown[i] || list.GetShownText(i) != shown[i])
+                QFAIL(qPrintable(QStringLiteral("item %1 shows other bytes than it holds").arg(i)));
+        }
     }
 
     // Another code page decodes the 8-bit items anew and sorts them again; the
@@ -162,13 +165,43 @@ private slots:
         list.AddString("\xE0" "a");
         list.AddString("file", QStringLiteral("\u00DCber.esp"));
         QCOMPARE(Window::ItemsOf(&list), (QStringList{"\u00E0a", "\u00C0b", "\u00DCber.esp"}));
-        list.setCurrentRow(1);
+        list.SetCurSel(1);
         list.SetCodePage(quenbrook::CodePage::Windows1251);
         QCOMPARE(Window::ItemsOf(&list), (QStringList{"\u00DCber.esp", "\u0430a", "\u0410b"}));
         QCOMPARE(list.GetText(list.GetCurSel()), std::string("\xC0" "b"));
         QCOMPARE(list.GetText(0), std::string("file"));
         list.AddString("\xC1");
-        QCOMPARE(list.item(list.count() - 1)->text(), QStringLiteral("\u0411"));
+        QCOMPARE(list.GetShownText(list.GetCount() - 1), QStringLiteral("\u0411"));
+    }
+
+    // The user's keys and clicks select the rows as shown, and a selection
+    // stays on its item when another is added above it, or goes with the items.
+    void listBoxSelectsAsShown()
+    {
+        SortedListBox list;
+        list.AddStrings({"delta", "Bravo", "charlie", "alpha"});
+        list.resize(200, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, Window::CentreOfItem(&list, 2));
+        QCOMPARE(list.GetText(list.GetCurSel()), std::string("charlie"));
+        list.AddString("Aardvark");
+        QCOMPARE(list.GetCurSel(), 3);
+        QCOMPARE(list.GetText(3), std::string("charlie"));
+        QTest::keyClick(&list, Qt::Key_End);
+        QCOMPARE(list.GetText(list.GetCurSel()), std::string("delta"));
+        QTest::keyClick(&list, Qt::Key_Up);
+        QCOMPARE(list.GetText(list.GetCurSel()), std::string("charlie"));
+        QTest::keyClicks(&list, QStringLiteral("br"));
+        QCOMPARE(list.GetText(list.GetCurSel()), std::string("Bravo"));
+        QTest::keyClick(&list, Qt::Key_Home);
+        QCOMPARE(list.GetCurSel(), 0);
+        list.SetCurSel(99);
+        QCOMPARE(list.GetCurSel(), -1);
+        list.SetCurSel(4);
+        list.ResetContent();
+        QCOMPARE(list.GetCurSel(), -1);
+        QCOMPARE(Window::ItemsOf(&list), QStringList());
     }
 
     void dialogUnitsFollowTheFont_data()

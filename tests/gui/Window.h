@@ -39,18 +39,28 @@ public:
     bool exposed() const { return m_exposed; }
 
     QPushButton* Button(const char* id) const { return win.findChild<QPushButton*>(QLatin1String(id)); }
-    quenbrook::SortedListBox* List(const char* id) const { return dynamic_cast<quenbrook::SortedListBox*>(win.findChild<QListWidget*>(QLatin1String(id))); }
+    quenbrook::SortedListBox* List(const char* id) const { return ListIn(win, id); }
+    static quenbrook::SortedListBox* ListIn(const QWidget& window, const char* id)
+    {
+        return dynamic_cast<quenbrook::SortedListBox*>(window.findChild<QAbstractItemView*>(QLatin1String(id)));
+    }
     QString EditText(const char* id) const { return win.findChild<QLineEdit*>(QLatin1String(id))->text(); }
     QString StaticText(const char* id) const { return win.findChild<QLabel*>(QLatin1String(id))->text(); }
 
-    // The shown texts of a list box, top to bottom.
+    // The shown texts of a list box, top to bottom, as its view has them to paint.
     QStringList Items(const char* id) const { return ItemsOf(List(id)); }
-    static QStringList ItemsOf(const QListWidget* list)
+    static QStringList ItemsOf(const QAbstractItemView* list)
     {
+        const QAbstractItemModel* rows = list->model();
         QStringList items;
-        for (int i = 0; i < list->count(); ++i)
-            items << list->item(i)->text();
+        for (int i = 0; i < rows->rowCount(); ++i)
+            items << rows->index(i, 0).data(Qt::DisplayRole).toString();
         return items;
+    }
+    // The centre of item `row` as the list box paints it, in its viewport.
+    static QPoint CentreOfItem(const QAbstractItemView* list, int row)
+    {
+        return list->visualRect(list->model()->index(row, 0)).center();
     }
 
     // A real click on the button while `script` answers the windows it opens.
@@ -67,8 +77,8 @@ public:
     // A real double click on item `row` of the list box.
     QStringList DoubleClick(const char* id, int row, ModalScript& script)
     {
-        QListWidget* list = List(id);
-        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QAbstractItemView* list = List(id);
+        const QPoint at = CentreOfItem(list, row);
         return script.Run([&] {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
