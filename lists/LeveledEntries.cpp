@@ -10,9 +10,9 @@ namespace quenbrook {
 
 namespace {
 
-// A list's ids are counted in 31 bits, the 32nd being an entry's mark; a
-// record, the most a list is written as, holds less than 4 GiB.
-constexpr std::size_t kMostText = std::numeric_limits<std::int32_t>::max();
+// A list's ids are counted in 32 bits; a record, the most a list is written
+// as, holds less than 4 GiB.
+constexpr std::size_t kMostText = std::numeric_limits<std::uint32_t>::max();
 
 // Counted in 32 bits, as a record counts them.
 constexpr std::size_t kMostEntries = std::numeric_limits<std::uint32_t>::max();
@@ -20,7 +20,7 @@ constexpr std::size_t kMostEntries = std::numeric_limits<std::uint32_t>::max();
 void CheckRoom(std::size_t have, std::size_t more)
 {
     if (more > kMostText - have)
-        throw std::length_error("the ids of one leveled list take 2 GiB or more");
+        throw std::length_error("the ids of one leveled list take more than 4 GiB");
 }
 
 void CheckEntries(std::size_t have, std::size_t more)

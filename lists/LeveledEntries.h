@@ -151,14 +151,13 @@ public:
 private:
     friend class ::CLeveledList;
 
-    // 12 bytes, the mark a bit beside the id's size (ids take less than 2
-    // GiB): a master holds a million entries and more, and every page of
-    // them is fresh memory to fault in.
+    // Offset and size in 32 bits each: a list's ids may take up to the 4 GiB
+    // a record can hold. A mark is 0 or 1.
     struct Slot
     {
         std::uint32_t offset;  // of the id in the text
-        std::uint32_t size : 31;
-        std::uint32_t added : 1;
+        std::uint32_t size;
+        std::uint32_t added;
         std::int32_t level;
 
         static Slot Of(std::size_t offset, std::size_t size, std::int32_t level, std::int32_t added)
@@ -166,7 +165,7 @@ private:
             return {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(size), added ? 1u : 0u, level};
         }
     };
-    static_assert(sizeof(Slot) == 12);
+    static_assert(sizeof(Slot) == 16);
 
     // Room for that many more entries, in steps: a master's list is merged
     // into again and again, and each move of its entries is an allocation and

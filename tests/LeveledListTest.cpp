@@ -126,8 +126,8 @@ TEST(LeveledListTest, CopiesAndMovesHoldTheEntriesTheirOwnWay)
     EXPECT_EQ(Render(small), smallText);
 }
 
-// An entry's mark shares a word with its id's size: setting or clearing it,
-// or adding an entry with any mark, must leave every id and level whole.
+// An entry's mark lies beside its id's size and level: setting or clearing
+// it, or adding an entry with any mark, must leave every id and level whole.
 TEST(LeveledListTest, MarksLeaveIdsAndLevelsWhole)
 {
     const std::string longId(300, 'q');
@@ -162,16 +162,16 @@ TEST(LeveledListTest, MarksLeaveIdsAndLevelsWhole)
     EXPECT_EQ(added.Text().size(), 2 * (longId.size() + 3));
 }
 
-// The top bit of an id's size is its mark, so a list's ids must stay under
-// 2 GiB; its entries are counted in 32 bits. Refused before any room is made.
+// A list's ids and its entries are counted in 32 bits, as a record counts
+// them: room past that is refused before any is made.
 TEST(LeveledListTest, RoomPastWhatCanBeCountedIsRefused)
 {
-    constexpr std::size_t kMostText = std::numeric_limits<std::int32_t>::max();
+    constexpr std::size_t kMostText = std::numeric_limits<std::uint32_t>::max();
     constexpr std::size_t kMostEntries = std::numeric_limits<std::uint32_t>::max();
     LeveledEntries entries;
     entries.push_back(1, "abc");
     EXPECT_THROW(entries.reserve(0, kMostText - 2), std::length_error);
-    EXPECT_THROW(entries.reserve(1, std::size_t{1} << 31), std::length_error);
+    EXPECT_THROW(entries.reserve(1, std::size_t{1} << 32), std::length_error);
     EXPECT_THROW(entries.reserve(kMostEntries, 0), std::length_error);
     EXPECT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries.Id(0), "abc");
