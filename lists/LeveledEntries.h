@@ -25,14 +25,12 @@ namespace quenbrook {
 class LeveledEntries
 {
 public:
-    class MarkRef;
-
     template <bool Const>
     struct Ref
     {
         std::conditional_t<Const, const std::int32_t&, std::int32_t&> m_nLevel;
         std::string_view m_strId;
-        std::conditional_t<Const, std::int32_t, MarkRef> m_bAdded;
+        std::conditional_t<Const, const std::int32_t&, std::int32_t&> m_bAdded;
     };
 
     template <bool Const>
@@ -83,11 +81,8 @@ public:
     // Room for `entries` more entries whose ids take `textBytes` in all.
     void reserve(std::size_t entries, std::size_t textBytes);
 
-    Ref<false> operator[](std::size_t i);
-    Ref<true> operator[](std::size_t i) const
-    {
-        return {Slots()[i].level, Id(i), static_cast<std::int32_t>(Slots()[i].added)};
-    }
+    Ref<false> operator[](std::size_t i) { return {Slots()[i].level, Id(i), Slots()[i].added}; }
+    Ref<true> operator[](std::size_t i) const { return {Slots()[i].level, Id(i), Slots()[i].added}; }
     Iterator<false> begin() { return {this, 0}; }
     Iterator<false> end() { return {this, size()}; }
     Iterator<true> begin() const { return {this, 0}; }
@@ -152,17 +147,17 @@ private:
     friend class ::CLeveledList;
 
     // Offset and size in 32 bits each: a list's ids may take up to the 4 GiB
-    // a record can hold. A mark is 0 or 1.
+    // a record can hold. An entry added with a mark is marked 1.
     struct Slot
     {
         std::uint32_t offset;  // of the id in the text
         std::uint32_t size;
-        std::uint32_t added;
         std::int32_t level;
+        std::int32_t added;
 
         static Slot Of(std::size_t offset, std::size_t size, std::int32_t level, std::int32_t added)
         {
-            return {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(size), added ? 1u : 0u, level};
+            return {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(size), level, added ? 1 : 0};
         }
     };
     static_assert(sizeof(Slot) == 16);
@@ -198,27 +193,5 @@ private:
     std::uint32_t m_textSize = 0;
     std::uint32_t m_textRoom = 0;
 };
-
-// An entry's mark, one bit of its record: 1 or 0 read, any value but 0
-// written as 1.
-class LeveledEntries::MarkRef
-{
-public:
-    explicit MarkRef(Slot& slot) : m_slot(slot) {}
-    operator std::int32_t() const { return m_slot.added; }
-    MarkRef& operator=(std::int32_t added)
-    {
-        m_slot.added = added ? 1u : 0u;
-        return *this;
-    }
-
-private:
-    Slot& m_slot;
-};
-
-inline LeveledEntries::Ref<false> LeveledEntries::operator[](std::size_t i)
-{
-    return {Slots()[i].level, Id(i), MarkRef(Slots()[i])};
-}
 
 } // namespace quenbrook
