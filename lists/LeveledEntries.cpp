@@ -103,18 +103,11 @@ void LeveledEntries::reserve(std::size_t entries, std::size_t textBytes)
         Reallocate(std::max<std::size_t>(m_room, m_count + entries), std::max<std::size_t>(m_textRoom, m_textSize + textBytes));
 }
 
-LeveledEntries::Filler::Filler(LeveledEntries& entries, std::size_t most, std::size_t textBytes)
-    : m_entries(entries), m_most(most), m_textBytes(textBytes)
+void LeveledEntries::Refill(std::size_t entries, std::size_t textBytes)
 {
     CheckRoom(0, textBytes);
-    m_entries.clear();
-    m_entries.reserve(most, textBytes);
-}
-
-LeveledEntries::Filler::~Filler()
-{
-    m_entries.m_count = static_cast<std::uint32_t>(m_count);
-    m_entries.m_textSize = static_cast<std::uint32_t>(m_textUsed);
+    clear();
+    reserve(entries, textBytes);
 }
 
 void LeveledEntries::Grow(std::size_t entries, std::size_t textBytes)

@@ -106,6 +106,10 @@ public:
             __builtin_prefetch(TextData() + at);
     }
 
+private:
+    struct Slot;
+
+public:
     // Fills the entries, whatever they held, for a reader that knows how many
     // can come at most and what their ids can take in all: the room for all
     // of them is made at once and each is written into it without a check for
@@ -113,26 +117,50 @@ public:
     class Filler
     {
     public:
-        Filler(LeveledEntries& entries, std::size_t most, std::size_t textBytes);
-        ~Filler();
+        Filler(LeveledEntries& entries, std::size_t most, std::size_t textBytes)
+            : m_entries(entries), m_most(most), m_textBytes(textBytes)
+        {
+            m_entries.Refill(most, textBytes);
+            m_slots = m_entries.Slots();
+            m_text = m_entries.TextData();
+        }
+        ~Filler()
+        {
+            m_entries.m_count = static_cast<std::uint32_t>(m_count);
+            m_entries.m_textSize = static_cast<std::uint32_t>(m_textUsed);
+        }
         Filler(const Filler&) = delete;
         Filler& operator=(const Filler&) = delete;
 
         // False, and nothing added, where the entry would go past that room.
-        bool Add(std::int32_t level, const char* id, std::size_t size)
+        // `readable`: how many bytes from `id` may be read, the id's at least.
+        bool Add(std::int32_t level, const char* id, std::size_t size, std::size_t readable = 0)
         {
             if (m_count == m_most || size > m_textBytes - m_textUsed)
                 return false;
-            std::memcpy(m_entries.TextData() + m_textUsed, id, size);
-            m_entries.Slots()[m_count++] = Slot::Of(m_textUsed, size, level, 0);
+            char* const to = m_text + m_textUsed;
+            // An id is short, and there is one for every entry read: a copy
+            // of a fixed block takes a few instructions, a call to copy its
+            // size many more. What the block puts past the id lies in room
+            // that the ids after it fill, or past the text.
+            if (size <= kBlock && readable >= kBlock && m_textBytes - m_textUsed >= kBlock)
+                std::memcpy(to, id, kBlock);
+            else if (size > 0)
+                std::memcpy(to, id, size);
+            m_slots[m_count++] = Slot::Of(m_textUsed, size, level, 0);
             m_textUsed += size;
             return true;
         }
 
     private:
+        static constexpr std::size_t kBlock = 32;
+
         LeveledEntries& m_entries;
         const std::size_t m_most;
         const std::size_t m_textBytes;
+        // Kept here, not looked up in the entries for each one added.
+        Slot* m_slots = nullptr;
+        char* m_text = nullptr;
         std::size_t m_count = 0;
         std::size_t m_textUsed = 0;
     };
@@ -179,6 +207,8 @@ private:
     // Moves what is held into a store of room for `room` entries and
     // `textRoom` bytes of ids (no less than is held).
     void Reallocate(std::size_t room, std::size_t textRoom);
+    // Emptied, with room for that many entries and bytes of ids (see Filler).
+    void Refill(std::size_t entries, std::size_t textBytes);
     // What `other` holds, into room made for it.
     void CopyIn(const LeveledEntries& other);
     // The text room wanted for that many more bytes of ids.

@@ -149,7 +149,7 @@ bool quenbrook::ParseListRecordInto(std::span<const std::uint8_t> data, bool isC
         if (data.size() - afterId < kEntryAfterId)
             return false;
         auto level = quenbrook::LittleEndian::Read<std::int32_t>(data.data() + afterId + kLevelAfterId, kLevelSize);
-        if (!entries.Add(level, reinterpret_cast<const char*>(data.data() + id), afterId - 1 - id))
+        if (!entries.Add(level, reinterpret_cast<const char*>(data.data() + id), afterId - 1 - id, data.size() - id))
             return false;
         entry = afterId + kEntryAfterId;
     }

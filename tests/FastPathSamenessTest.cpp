@@ -702,6 +702,31 @@ TEST(FastPathSamenessTest, IdsOfEveryLengthParseAsTheFieldByFieldReadParsesThem)
     }
 }
 
+TEST(FastPathSamenessTest, IdsSideBySideParseAsTheFieldByFieldReadParsesThem)
+{
+    // A short id is copied in a block that may reach into the room of the
+    // ids after it, never past the last: every pair of lengths about the
+    // block's size, then a last id of every length, so that the room left
+    // after each is every size about the block's.
+    for (std::size_t first = 0; first <= 40; ++first) {
+        for (std::size_t second = 0; second <= 40; ++second) {
+            for (const std::size_t tail : {std::size_t{0}, std::size_t{1}, second}) {
+                CLeveledList made = MakeList("pairs", false);
+                made.AppendEntry(1, std::string(first, 'f'));
+                made.AppendEntry(2, std::string(second, 's'));
+                made.AppendEntry(3, std::string(tail, 't'));
+                const auto record = ListRecord(made);
+                const std::vector<std::uint8_t> data(record.begin() + 16, record.end());
+                auto fast = ParseListRecord(data, false);
+                auto plain = PlainParse(data, false);
+                ASSERT_TRUE(fast && plain) << first << ", " << second << ", " << tail;
+                ASSERT_EQ(DumpUnmarked(*fast), DumpUnmarked(*plain)) << first << ", " << second << ", " << tail;
+                ASSERT_EQ(fast->m_entries.Text().size(), first + second + tail);
+            }
+        }
+    }
+}
+
 // A copy finds its lists by what the array keeps beside them: it must find
 // the first list of each name and kind, as a walk from the start does.
 void ExpectACopyFindsTheFirstOfEach(const CLeveledListArray& lists, int round)
