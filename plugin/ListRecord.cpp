@@ -94,7 +94,13 @@ std::optional<std::size_t> ReadZString(std::span<const std::uint8_t> data, std::
     const auto* nul = FirstNul(data.data(), begin, data.data() + data.size());
     if (nul == data.data() + data.size())
         return std::nullopt;
-    out.assign(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(nul - begin));
+    const auto size = static_cast<std::size_t>(nul - begin);
+    // Made at its size: an assignment past the room held takes twice the
+    // room, and a list's name is most often read into a string with none.
+    if (size > out.capacity())
+        out = std::string(reinterpret_cast<const char*>(begin), size);
+    else
+        out.assign(reinterpret_cast<const char*>(begin), size);
     return static_cast<std::size_t>(nul - data.data()) + 1;
 }
 
