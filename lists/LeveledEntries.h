@@ -143,8 +143,11 @@ public:
             // of a fixed block takes a few instructions, a call to copy its
             // size many more. What the block puts past the id lies in room
             // that the ids after it fill, or past the text.
-            if (size <= kBlock && readable >= kBlock && m_textBytes - m_textUsed >= kBlock)
+            const std::size_t room = std::min(readable, m_textBytes - m_textUsed);
+            if (size <= kBlock && room >= kBlock)
                 std::memcpy(to, id, kBlock);
+            else if (size <= 2 * kBlock && room >= 2 * kBlock)
+                std::memcpy(to, id, 2 * kBlock);
             else if (size > 0)
                 std::memcpy(to, id, size);
             m_slots[m_count++] = Slot::Of(m_textUsed, size, level, 0);

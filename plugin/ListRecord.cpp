@@ -77,9 +77,33 @@ const std::uint8_t* IdNul(const std::uint8_t* begin, const std::uint8_t* id, con
             return id + at;
         if (nuls)
             return id + std::countr_zero(nuls);
+        return FirstNul(begin, id + 32, end);
     }
 #endif
     return FirstNul(begin, id, end);
+}
+
+// As ReadZString, kept inline for the one name of every list read: the
+// offset past the NUL, 0 for none.
+std::size_t ReadText(std::span<const std::uint8_t> data, std::size_t offset, std::string& out)
+{
+    out.clear();
+    if (offset >= data.size())
+        return 0;
+    const auto* begin = data.data() + offset;
+    const auto* nul = FirstNul(data.data(), begin, data.data() + data.size());
+    if (nul == data.data() + data.size())
+        return 0;
+    const auto size = static_cast<std::size_t>(nul - begin);
+    // Made at its size: an assignment past the room held takes twice the
+    // room, and a list's name is most often read into a string with none.
+    if (size > out.capacity()) {
+        std::string made(reinterpret_cast<const char*>(begin), size);
+        out.swap(made);
+    } else {
+        out.assign(reinterpret_cast<const char*>(begin), size);
+    }
+    return static_cast<std::size_t>(nul - data.data()) + 1;
 }
 
 } // namespace
@@ -87,21 +111,9 @@ const std::uint8_t* IdNul(const std::uint8_t* begin, const std::uint8_t* id, con
 std::optional<std::size_t> ReadZString(std::span<const std::uint8_t> data, std::size_t offset,
                                        std::string& out)
 {
-    out.clear();
-    if (offset >= data.size())
-        return std::nullopt;
-    const auto* begin = data.data() + offset;
-    const auto* nul = FirstNul(data.data(), begin, data.data() + data.size());
-    if (nul == data.data() + data.size())
-        return std::nullopt;
-    const auto size = static_cast<std::size_t>(nul - begin);
-    // Made at its size: an assignment past the room held takes twice the
-    // room, and a list's name is most often read into a string with none.
-    if (size > out.capacity())
-        out = std::string(reinterpret_cast<const char*>(begin), size);
-    else
-        out.assign(reinterpret_cast<const char*>(begin), size);
-    return static_cast<std::size_t>(nul - data.data()) + 1;
+    if (const std::size_t after = ReadText(data, offset, out))
+        return after;
+    return std::nullopt;
 }
 
 std::unique_ptr<CLeveledList> ParseListRecord(std::span<const std::uint8_t> data, bool isCreature)
@@ -120,10 +132,10 @@ bool quenbrook::ParseListRecordInto(std::span<const std::uint8_t> data, bool isC
     list.m_bEachItem = 0;
     list.m_bAllLevels = 0;
 
-    auto afterName = ReadZString(data, kNameText, list.m_strName);
-    if (!afterName || data.size() - *afterName < kEntriesAfterName)
+    const std::size_t afterName = ReadText(data, kNameText, list.m_strName);
+    if (afterName == 0 || data.size() - afterName < kEntriesAfterName)
         return false;
-    const std::uint8_t* fixed = data.data() + *afterName;
+    const std::uint8_t* fixed = data.data() + afterName;
 
     const std::uint8_t flags = fixed[kFlagsAfterName];
     if (flags == kFlagEachItem || flags == kFlagAllLevels || flags == kFlagBoth) {
@@ -134,7 +146,7 @@ bool quenbrook::ParseListRecordInto(std::span<const std::uint8_t> data, bool isC
     list.m_nChanceNone = fixed[kChanceNoneAfterName];
     std::uint32_t count = quenbrook::LittleEndian::Read<std::uint32_t>(fixed + kCountAfterName);
 
-    std::size_t entry = *afterName + kEntriesAfterName;
+    std::size_t entry = afterName + kEntriesAfterName;
     // A count that cannot fit the record is refused before anything is reserved.
     const std::size_t smallestEntry = kEntryIdText + 1 + kEntryAfterId;
     if (count > (data.size() - entry) / smallestEntry)

@@ -704,12 +704,12 @@ TEST(FastPathSamenessTest, IdsOfEveryLengthParseAsTheFieldByFieldReadParsesThem)
 
 TEST(FastPathSamenessTest, IdsSideBySideParseAsTheFieldByFieldReadParsesThem)
 {
-    // A short id is copied in a block that may reach into the room of the
-    // ids after it, never past the last: every pair of lengths about the
-    // block's size, then a last id of every length, so that the room left
-    // after each is every size about the block's.
-    for (std::size_t first = 0; first <= 40; ++first) {
-        for (std::size_t second = 0; second <= 40; ++second) {
+    // A short id is copied in a block (of 32 or 64 bytes) that may reach into
+    // the room of the ids after it, never past the last: every pair of
+    // lengths about the blocks' sizes, then a last id of every length, so
+    // that the room left after each is every size about theirs.
+    for (std::size_t first = 0; first <= 70; ++first) {
+        for (std::size_t second = 0; second <= 70; ++second) {
             for (const std::size_t tail : {std::size_t{0}, std::size_t{1}, second}) {
                 CLeveledList made = MakeList("pairs", false);
                 made.AppendEntry(1, std::string(first, 'f'));
