@@ -132,6 +132,9 @@ public:
         Filler(const Filler&) = delete;
         Filler& operator=(const Filler&) = delete;
 
+        // The bytes of ids that may still be added.
+        std::size_t TextLeft() const { return m_textBytes - m_textUsed; }
+
         // False, and nothing added, where the entry would go past that room.
         // `readable`: how many bytes from `id` may be read, the id's at least.
         bool Add(std::int32_t level, const char* id, std::size_t size, std::size_t readable = 0)

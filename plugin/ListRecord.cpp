@@ -153,23 +153,22 @@ bool quenbrook::ParseListRecordInto(std::span<const std::uint8_t> data, bool isC
         return false;
     // Each entry takes its id and a fixed number of bytes more: what is left
     // bounds the ids' text, and is exactly it in a record laid out as written.
-    // Ids that go past it leave too little room for the entries after them.
+    // An id within what is left of it leaves room for the fixed bytes of its
+    // entry and of every entry after it, so that nothing else needs a check.
     quenbrook::LeveledEntries::Filler entries(list.m_entries, count, data.size() - entry - count * smallestEntry);
-    const std::uint8_t* const end = data.data() + data.size();
+    const std::uint8_t* const begin = data.data();
+    const std::uint8_t* const end = begin + data.size();
+    const std::uint8_t* at = begin + entry;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::size_t id = entry + kEntryIdText;
-        if (id >= data.size())
+        const std::uint8_t* const id = at + kEntryIdText;
+        const std::uint8_t* const nul = IdNul(begin, id, end);
+        const auto size = static_cast<std::size_t>(nul - id);
+        if (nul == end || size > entries.TextLeft())
             return false;
-        const std::uint8_t* nul = IdNul(data.data(), data.data() + id, end);
-        if (nul == end)
-            return false;
-        const std::size_t afterId = static_cast<std::size_t>(nul - data.data()) + 1;
-        if (data.size() - afterId < kEntryAfterId)
-            return false;
-        auto level = quenbrook::LittleEndian::Read<std::int32_t>(data.data() + afterId + kLevelAfterId, kLevelSize);
-        if (!entries.Add(level, reinterpret_cast<const char*>(data.data() + id), afterId - 1 - id, data.size() - id))
-            return false;
-        entry = afterId + kEntryAfterId;
+        const std::uint8_t* const afterId = nul + 1;
+        const auto level = quenbrook::LittleEndian::Read<std::int32_t>(afterId + kLevelAfterId, kLevelSize);
+        entries.Add(level, reinterpret_cast<const char*>(id), size, static_cast<std::size_t>(end - id));
+        at = afterId + kEntryAfterId;
     }
     return true;
 }
