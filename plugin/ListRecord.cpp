@@ -83,8 +83,8 @@ const std::uint8_t* IdNul(const std::uint8_t* begin, const std::uint8_t* id, con
     return FirstNul(begin, id, end);
 }
 
-// As ReadZString, kept inline for the one name of every list read: the
-// offset past the NUL, 0 for none.
+// As ReadZString, for the one name of every list read: the offset past the
+// NUL, 0 for none, with no optional to make and take apart.
 std::size_t ReadText(std::span<const std::uint8_t> data, std::size_t offset, std::string& out)
 {
     out.clear();
