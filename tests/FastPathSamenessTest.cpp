@@ -702,6 +702,36 @@ TEST(FastPathSamenessTest, IdsOfEveryLengthParseAsTheFieldByFieldReadParsesThem)
     }
 }
 
+TEST(FastPathSamenessTest, IdsThatRunIntoTheBytesAfterThemAreReadAsTheFieldByFieldReadReadsThem)
+{
+    // The reader checks an id against the room left for the ids only, which
+    // must keep every field of its entry and of those after it inside the
+    // record: each id's NUL moved to every byte after it, up to the record's
+    // last, ids of lengths about the blocks the search takes.
+    for (const std::size_t length : {std::size_t{1}, std::size_t{20}, std::size_t{31}, std::size_t{40}}) {
+        CLeveledList made = MakeList("runs", false);
+        for (int entry = 0; entry < 3; ++entry)
+            made.AppendEntry(entry + 1, std::string(length, static_cast<char>('a' + entry)));
+        const auto record = ListRecord(made);
+        const std::size_t firstId = 16 + made.m_strName.size() + 50;
+        for (int entry = 0; entry < 3; ++entry) {
+            const std::size_t nul = firstId + static_cast<std::size_t>(entry) * (length + 19) + length;
+            for (std::size_t moved = nul + 1; moved < record.size(); ++moved) {
+                std::vector<std::uint8_t> data(record.begin() + 16, record.end());
+                ASSERT_EQ(data[nul - 16], 0) << length;
+                data[nul - 16] = 'x';
+                data[moved - 16] = 0;
+                auto fast = ParseListRecord(data, false);
+                auto plain = PlainParse(data, false);
+                ASSERT_EQ(fast == nullptr, plain == nullptr) << length << ", entry " << entry << ", NUL at " << moved;
+                if (fast) {
+                    ASSERT_EQ(DumpUnmarked(*fast), DumpUnmarked(*plain)) << length << ", entry " << entry;
+                }
+            }
+        }
+    }
+}
+
 TEST(FastPathSamenessTest, IdsSideBySideParseAsTheFieldByFieldReadParsesThem)
 {
     // A short id is copied in a block (of 32 or 64 bytes) that may reach into
