@@ -6,6 +6,7 @@
 #include "platform/FileError.h"
 #include "platform/FileLock.h"
 #include "platform/InputFile.h"
+#include "platform/Utf8Path.h"
 #include "plugin/ChunkedReader.h"
 #include "plugin/ListRecord.h"
 #include "plugin/ListScan.h"
@@ -1222,6 +1223,43 @@ TEST(FastPathSamenessTest, ALoadOrderFindsTheFilesEachNameFindsAlone)
         EXPECT_EQ(plugins[i].path, alone) << names[i];
         EXPECT_EQ(static_cast<bool>(plugins[i].error), refused) << names[i];
     }
+}
+
+// Every file read is named by its full path and asks for a name beside it;
+// paths already plain are taken as they stand. Both must be spelt as the
+// walk through the path's parts spells them, for any path.
+TEST(FastPathSamenessTest, FullPathsAndNamesBesideAFileAreSpeltAsThePartsSpellThem)
+{
+    namespace fs = std::filesystem;
+    const auto plainFullPath = [](const std::string& path) {
+        std::error_code ec;
+        const fs::path full = fs::absolute(PathFromUtf8(path), ec);
+        if (ec)
+            return path;
+        fs::path out;
+        for (const auto& part : full)
+            if (part != ".")
+                out /= part;
+        return Utf8FromPath(out);
+    };
+    const char* parts[] = {"a", "Data Files", "x.esp", ".", "..", ".quenbrook", "Caf\xe9.esp", ""};
+    const char* separators[] = {"/", "/", "/", "//", "///"};
+    std::mt19937 random(7);
+    auto pick = [&](auto& from) { return from[random() % std::size(from)]; };
+    int taken = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::string path = random() % 4 ? pick(separators) : "";
+        for (int n = static_cast<int>(random() % 5); n > 0; --n)
+            path += std::string(pick(parts)) + (n > 1 || random() % 6 == 0 ? pick(separators) : "");
+        const bool plain = path.starts_with('/') && path.find("//") == std::string::npos &&
+                           path.find("/./") == std::string::npos && !path.ends_with("/.");
+        taken += plain ? 1 : 0;
+        ASSERT_EQ(FullPath(path), plainFullPath(path)) << '"' << path << '"';
+        ASSERT_EQ(PathBeside(path, ".quenbrook-1.old"),
+                  Utf8FromPath(PathFromUtf8(path).parent_path() / ".quenbrook-1.old"))
+            << '"' << path << '"';
+    }
+    EXPECT_GT(taken, 500) << "paths taken as they stand";
 }
 
 } // namespace
