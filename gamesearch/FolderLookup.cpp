@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #ifndef _WIN32
-#include <dirent.h>
+#include "platform/FolderNames.h"
 #endif
 
 namespace quenbrook {
@@ -107,16 +107,8 @@ FolderListing::FolderListing([[maybe_unused]] const std::string& folder)
 {
 #ifndef _WIN32
     // A folder that cannot be listed, wholly or in part, lists nothing more:
-    // every name not listed is then asked for. The names as the system gives
-    // them, without making a path of each: that took half the time of a
-    // thousand plugins' listing.
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
-    while (const dirent* entry = ::readdir(dir))
-        if (std::string_view name = entry->d_name; name != "." && name != "..")
-            m_names.emplace(name);
-    ::closedir(dir);
+    // every name not listed is then asked for.
+    ForEachName(folder, [&](std::string_view name) { m_names.emplace(name); });
 #endif
 }
 
