@@ -1225,9 +1225,11 @@ TEST(FastPathSamenessTest, ALoadOrderFindsTheFilesEachNameFindsAlone)
     }
 }
 
+#ifndef _WIN32
 // Every file read is named by its full path and asks for a name beside it;
 // paths already plain are taken as they stand. Both must be spelt as the
-// walk through the path's parts spells them, for any path.
+// walk through the path's parts spells them, for any path. (Windows makes
+// full paths itself.)
 TEST(FastPathSamenessTest, FullPathsAndNamesBesideAFileAreSpeltAsThePartsSpellThem)
 {
     namespace fs = std::filesystem;
@@ -1261,5 +1263,6 @@ TEST(FastPathSamenessTest, FullPathsAndNamesBesideAFileAreSpeltAsThePartsSpellTh
     }
     EXPECT_GT(taken, 500) << "paths taken as they stand";
 }
+#endif
 
 } // namespace
