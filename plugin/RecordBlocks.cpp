@@ -89,6 +89,7 @@ public:
         const auto listCount = at.size() - 1;
         places.readBack.assign(listCount, 0);
         places.marked.assign(listCount, 0);
+        places.digests.clear();
         for (std::size_t i = 0; i + 1 < listCount; ++i)
             if (at[i + 1] - at[m_starts.back()] >= how.blockBytes)
                 m_starts.push_back(i + 1);
@@ -125,6 +126,7 @@ public:
         places.starts.assign(m_count + 1, 0);
         places.readBack.assign(m_count, 0);
         places.marked.assign(m_count, 0);
+        places.digests.clear();
     }
 
     bool Next(Block& block)
@@ -198,11 +200,17 @@ void BuildSideBySide(const CLeveledListArray& lists, RecordPlaces& places, const
                 fail();
                 return;
             }
+            // Taken while the bytes are in the cache, rather than of the file's
+            // bytes and the records built again when they are read back.
+            const BytesDigest digest = how.digests ? DigestOf(built) : BytesDigest{};
             const std::lock_guard lock(taking);
             if (stop)
                 return;
+            const std::uint64_t at = places.starts[block.first];
             try {
-                take(places.starts[block.first], built);
+                take(at, built);
+                if (how.digests)
+                    places.digests.push_back({at, built.size(), digest});
             } catch (...) {
                 fail();
                 return;
@@ -228,6 +236,8 @@ void BuildRecordBlocks(const CLeveledListArray& lists, RecordPlaces& places, con
     for (std::size_t b = 0; b < plan.count(); ++b) {
         BuildBlock(lists, places, plan[b], how.refuseUnstorable, bytes);
         take(bytes);
+        if (how.digests)
+            places.digests.push_back({places.starts[plan[b].first], bytes.size(), DigestOf(bytes)});
     }
 }
 

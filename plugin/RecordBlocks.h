@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lists/LeveledListArray.h"
+#include "plugin/BytesDigest.h"
 
 #include <cstdint>
 #include <exception>
@@ -25,12 +26,23 @@ struct RecordBlocking
     // levels, for records placed beforehand (the rest is for the one who
     // placed them to see to), everything, for records placed as they are built.
     bool refuseUnstorable = false;
+    // Whether the records' places get the digest of each block (see RecordPlaces).
+    bool digests = false;
 };
 
 // A list cannot be stored; which one is not told.
 struct UnstorableList : std::exception
 {
     const char* what() const noexcept override { return "a list cannot be stored"; }
+};
+
+// Where a block of records lies, counted as RecordPlaces counts, and the
+// digest of its bytes.
+struct BlockDigest
+{
+    std::uint64_t at = 0;
+    std::uint64_t size = 0;
+    BytesDigest digest;
 };
 
 // Where the records of an array's lists lie one after another, and what
@@ -45,6 +57,10 @@ struct RecordPlaces
     std::vector<std::uint8_t> readBack;
     // For each list, set alike: whether any of its entries carries a mark.
     std::vector<std::uint8_t> marked;
+    // For each block built, when the build is asked for them, in no set
+    // order: the digest of its bytes, taken while they were at hand, against
+    // which a read-back checks the file's bytes without building them again.
+    std::vector<BlockDigest> digests;
 };
 
 // Whether any entry of the list carries a mark.

@@ -316,13 +316,15 @@ void CheckStorable(const CLeveledListArray& lists, const std::string& fullPath)
 // The lists are looked at as their records are built, not in a walk of their
 // own before: the builders refuse a list that cannot be stored, and `places`
 // gets where each record went.
+// With `digests`, `places` also gets the digest of each block written.
 void WriteMaster(FileLock& master, const CLeveledListArray& lists, RecordPlaces& places,
-                 const SaveFile::WhileFlushing& whileFlushing = {})
+                 const SaveFile::WhileFlushing& whileFlushing = {}, bool digests = false)
 {
     // A master rewritten in place is not touched before every list is known to fit.
     SaveFile file(master, [&] { CheckStorable(lists, master.path()); });
     RecordBlocking how;
     how.refuseUnstorable = true;
+    how.digests = digests;
     std::vector<std::uint8_t> header = HeaderRecord(static_cast<std::uint32_t>(lists.GetCount()));
     file.Write(header.data(), header.size());
     // Each block is written by the thread that built it, while it is in that
@@ -376,10 +378,13 @@ void WritePluginFile(FileLock& master, const CLeveledListArray& lists, const Sav
             WriteMaster(master, lists, places, whileFlushing);
             return;
         }
-        WriteMaster(master, lists, places, [&](const FileHandle& file, const std::string& path) {
-            *written = std::move(places);
-            if (whileFlushing)
-                whileFlushing(file, path);
-        });
+        WriteMaster(
+            master, lists, places,
+            [&](const FileHandle& file, const std::string& path) {
+                *written = std::move(places);
+                if (whileFlushing)
+                    whileFlushing(file, path);
+            },
+            true);
     });
 }

@@ -24,8 +24,8 @@ void WritePluginFile(const std::string& path, const CLeveledListArray& lists);
 // bytes written while they are flushed (see SaveFile::Commit).
 void WritePluginFile(quenbrook::FileLock& master, const CLeveledListArray& lists,
                      const quenbrook::SaveFile::WhileFlushing& whileFlushing = {});
-// The same; `written`, when given, gets where each list's record was put,
-// before `whileFlushing` runs.
+// The same; `written`, when given, gets where each list's record was put and
+// the digests of the blocks written, before `whileFlushing` runs.
 void WritePluginFile(quenbrook::FileLock& master, const CLeveledListArray& lists,
                      const quenbrook::SaveFile::WhileFlushing& whileFlushing, quenbrook::RecordPlaces* written);
 

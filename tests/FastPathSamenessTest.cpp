@@ -6,6 +6,7 @@
 #include "platform/FileError.h"
 #include "platform/FileLock.h"
 #include "platform/InputFile.h"
+#include "plugin/BytesDigest.h"
 #include "plugin/ChunkedReader.h"
 #include "plugin/ListRecord.h"
 #include "plugin/ListScan.h"
@@ -917,6 +918,36 @@ CLeveledListArray MergedMaster(Generator& gen, int lists, int maxEntries)
     return master;
 }
 
+// Asked for, the digests cover the records once each, block after block,
+// each the digest of its bytes in the file, taken in one go or piece by
+// piece; not asked for, there are none.
+void ExpectDigestsOfTheBlocks(const RecordPlaces& places, const RecordBlocking& how,
+                              std::span<const std::uint8_t> records, Generator& gen, const std::string& setting)
+{
+    if (!how.digests) {
+        EXPECT_TRUE(places.digests.empty()) << setting;
+        return;
+    }
+    std::vector<BlockDigest> blocks = places.digests;
+    std::sort(blocks.begin(), blocks.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+    std::uint64_t next = 0;
+    for (const BlockDigest& block : blocks) {
+        ASSERT_EQ(block.at, next) << setting;
+        ASSERT_LE(block.at + block.size, records.size()) << setting;
+        const auto bytes = records.subspan(block.at, block.size);
+        EXPECT_EQ(block.digest, DigestOf(bytes)) << setting << ", block at " << block.at;
+        DigestOfPieces pieces;
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t size = std::min(bytes.size() - at, static_cast<std::size_t>(1 + gen.Pick(5000)));
+            pieces.Add(bytes.subspan(at, size));
+            at += size;
+        }
+        EXPECT_EQ(block.digest, pieces.Digest()) << setting << ", block at " << block.at << " in pieces";
+        next += block.size;
+    }
+    EXPECT_EQ(next, records.size()) << setting;
+}
+
 TEST(FastPathSamenessTest, WrittenFilesHoldTheRecordsAsTheRulesLayThemOut)
 {
     // Up to a few megabytes, so that the records are handed over in several
@@ -970,6 +1001,7 @@ TEST(FastPathSamenessTest, WrittenFilesHoldTheRecordsAsTheRulesLayThemOut)
                                        RecordBlocking{}}) {
                 const bool unordered = build != Build::InOrder;
                 const bool placing = build == Build::PlacedAsBuilt;
+                how.digests = how.blockBytes != 1;
                 RecordPlaces places = placing ? RecordPlaces{} : PlaceRecords(lists);
                 std::vector<std::uint8_t> built = HeaderRecord(static_cast<std::uint32_t>(lists.GetCount()));
                 const std::size_t first = built.size();
@@ -1002,6 +1034,7 @@ TEST(FastPathSamenessTest, WrittenFilesHoldTheRecordsAsTheRulesLayThemOut)
                 ASSERT_EQ(places.starts.size(), static_cast<std::size_t>(lists.GetCount()) + 1) << "round " << round;
                 ASSERT_EQ(places.readBack.size(), static_cast<std::size_t>(lists.GetCount())) << "round " << round;
                 ASSERT_EQ(first + places.starts.back(), plain.size()) << "round " << round;
+                ExpectDigestsOfTheBlocks(places, how, std::span(plain).subspan(first), gen, "round " + std::to_string(round));
                 for (int i = 0; i < lists.GetCount(); ++i) {
                     const std::size_t start = first + places.starts[static_cast<std::size_t>(i)];
                     const std::size_t end = first + places.starts[static_cast<std::size_t>(i) + 1];
@@ -1181,6 +1214,68 @@ TEST(FastPathSamenessTest, ReadBackGivesWhatReadingTheFileGives)
         changed += flip ? 1 : 0;
     }
     EXPECT_GT(changed, 150) << "files changed before they are read back";
+}
+
+TEST(FastPathSamenessTest, LargeMastersReadBackFindEveryByteChangedInTheFile)
+{
+    // Megabytes of lists that a read gives back as they are, written in
+    // several blocks and read back in pieces of each: a byte of an id changed
+    // after the write, either side of a block's or a piece's end or anywhere,
+    // must be read as the file holds it, the other lists coming back as they
+    // were written.
+    Generator gen(9090);
+    const CLeveledListArray lists = gen.RandomArray(12000, 30, 100000);
+    const std::vector<std::uint8_t> plain = PlainFile(lists);
+    ASSERT_GT(plain.size(), std::size_t{3} << 20);
+    const std::size_t records = HeaderRecord(0).size();
+    // The first byte of the first id, not its NUL, at or after `from` (or
+    // before it, going back).
+    const auto idFrom = [&](std::size_t from, bool back) {
+        const auto isId = [&](std::size_t at) {
+            return (std::memcmp(&plain[at], "INAM", 4) == 0 || std::memcmp(&plain[at], "CNAM", 4) == 0) &&
+                   U32At(plain, at + 4) > 1;
+        };
+        while (!isId(from))
+            from = back ? from - 1 : from + 1;
+        return from + 8;
+    };
+    std::vector<std::optional<std::size_t>> changes = {std::nullopt, idFrom(records, false),
+                                                       idFrom(plain.size() - 8, true)};
+    // Either side of where the first blocks end, each the records that reach
+    // a megabyte, and where a piece of 256 KiB read of them ends.
+    const std::vector<std::uint64_t> starts = PlaceRecords(lists).starts;
+    for (std::size_t i = 0, block = 0, blocks = 0; i + 1 < starts.size() && blocks < 2; ++i) {
+        if (starts[i + 1] - starts[block] < RecordBlocking{}.blockBytes)
+            continue;
+        const std::size_t end = records + starts[i + 1];
+        changes.insert(changes.end(), {idFrom(end, true), idFrom(end, false),
+                                       idFrom(records + starts[block] + (256 << 10), true),
+                                       idFrom(records + starts[block] + (256 << 10), false)});
+        block = i + 1;
+        ++blocks;
+    }
+    for (int i = 0; i < 4; ++i)
+        changes.push_back(idFrom(records + static_cast<std::size_t>(gen.Pick(static_cast<int>(plain.size() / 2))), false));
+    TempDir dir;
+    const std::string path = dir.Path("master.esp");
+    for (const std::optional<std::size_t> change : changes) {
+        const std::string setting = change ? "byte " + std::to_string(*change) : "no change";
+        CLeveledListArray written = lists;
+        const CLeveledListArray read = [&] {
+            MasterSession session(path, MasterSession::Locking::Throughout, FileLock::Missing::Allow);
+            return session.Write(std::move(written), [&](const std::string& file) {
+                if (!change)
+                    return;
+                std::fstream bytes(file, std::ios::binary | std::ios::in | std::ios::out);
+                bytes.seekp(static_cast<std::streamoff>(*change));
+                bytes.put(plain[*change] == 'q' ? 'r' : 'q');
+            });
+        }();
+        CLeveledListArray expected;
+        ReadPlugin(expected, path);
+        ASSERT_EQ(Dump(read), Dump(expected)) << setting;
+        EXPECT_EQ(Dump(read) == Dump(lists), !change) << setting;
+    }
 }
 
 // A load order of many plugins looks its names up in one listing of the
