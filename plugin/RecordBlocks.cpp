@@ -69,12 +69,13 @@ void BuildBlock(const CLeveledListArray& lists, RecordPlaces& places, Block bloc
         const CLeveledList& list = *lists.GetAt(static_cast<std::int32_t>(i));
         // Known here, while the list is in the cache, for the read-back to come.
         places.readBack[i] = ReadGivesBack(list) ? 1 : 0;
-        into = PutListRecord(list, into);
-        // Its levels are looked at here, just written and in the cache,
-        // rather than in a walk of their own before.
-        if (refuseUnstorable && !LevelsFit(list.m_entries))
+        // Its levels and marks are looked at as they are written, rather
+        // than in walks of their own.
+        EntriesSeen seen;
+        into = PutListRecord(list, into, seen);
+        if (refuseUnstorable && !seen.levelsFit)
             throw UnstorableList();
-        places.marked[i] = HasMarks(list) ? 1 : 0;
+        places.marked[i] = seen.marked ? 1 : 0;
     }
 }
 
