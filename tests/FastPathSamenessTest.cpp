@@ -8,6 +8,7 @@
 #include "platform/InputFile.h"
 #include "plugin/BytesDigest.h"
 #include "plugin/ChunkedReader.h"
+#include "plugin/DigestKernel.h"
 #include "plugin/ListRecord.h"
 #include "plugin/ListScan.h"
 #include "plugin/LittleEndian.h"
@@ -946,6 +947,53 @@ void ExpectDigestsOfTheBlocks(const RecordPlaces& places, const RecordBlocking& 
         next += block.size;
     }
     EXPECT_EQ(next, records.size()) << setting;
+}
+
+TEST(FastPathSamenessTest, DigestsForWiderVectorsAreThePlainDigests)
+{
+    // Of every length around the sizes where the digest changes its way, in
+    // one go and in pieces: the kernels this processor runs give the plain
+    // kernel's digest, and a byte changed anywhere changes it.
+    std::vector<std::pair<const char*, digest::Kernel>> kernels = {{"plain", digest::Plain()}};
+#if defined(__x86_64__) && !defined(_WIN32)
+    if (__builtin_cpu_supports("avx2"))
+        kernels.emplace_back("avx2", digest::Avx2());
+    if (__builtin_cpu_supports("avx512f"))
+        kernels.emplace_back("avx512", digest::Avx512());
+#endif
+    Generator gen(3131);
+    std::vector<std::size_t> sizes;
+    for (std::size_t size = 0; size <= 300; ++size)
+        sizes.push_back(size);
+    for (const std::size_t around : {1024, 2048, 4096, 65536, 1 << 20})
+        for (std::size_t size = around - 70; size <= around + 70; size += 7)
+            sizes.push_back(size);
+    const auto same = [](digest::Digest a, digest::Digest b) { return a.low == b.low && a.high == b.high; };
+    for (const std::size_t size : sizes) {
+        std::vector<std::uint8_t> bytes(size);
+        for (auto& byte : bytes)
+            byte = static_cast<std::uint8_t>(gen.Pick(256));
+        const digest::Digest plain = digest::Plain().of(bytes.data(), size);
+        const std::size_t at = size ? static_cast<std::size_t>(gen.Pick(static_cast<int>(size))) : 0;
+        for (const auto& [name, kernel] : kernels) {
+            const std::string setting = std::string(name) + ", " + std::to_string(size) + " bytes";
+            EXPECT_TRUE(same(kernel.of(bytes.data(), size), plain)) << setting;
+            alignas(digest::kStateAlignment) std::uint8_t state[digest::kStateBytes];
+            kernel.reset(&state);
+            for (std::size_t done = 0; done < size;) {
+                const std::size_t piece = std::min(size - done, static_cast<std::size_t>(1 + gen.Pick(3000)));
+                kernel.add(&state, bytes.data() + done, piece);
+                done += piece;
+            }
+            EXPECT_TRUE(same(kernel.digest(&state), plain)) << setting << " in pieces";
+            if (size == 0)
+                continue;
+            const std::uint8_t kept = bytes[at];
+            bytes[at] = static_cast<std::uint8_t>(kept ^ (1 + gen.Pick(255)));
+            EXPECT_FALSE(same(kernel.of(bytes.data(), size), plain)) << setting << ", byte " << at << " changed";
+            bytes[at] = kept;
+        }
+    }
 }
 
 TEST(FastPathSamenessTest, WrittenFilesHoldTheRecordsAsTheRulesLayThemOut)
