@@ -32,6 +32,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -849,21 +850,34 @@ std::vector<std::uint8_t> PlainFile(const CLeveledListArray& lists)
     return bytes;
 }
 
+// Where an id of `length` bytes may hold a NUL: at its first, a middle and
+// its last byte; `length` itself for none.
+std::set<std::size_t> NulPlaces(std::size_t length)
+{
+    if (length == 0)
+        return {0};
+    return {length, 0, length / 2, length - 1};
+}
+
 TEST(FastPathSamenessTest, IdsOfEveryLengthAreWrittenWhereverTheyLie)
 {
     // The writer moves an id's bytes in pieces of fixed size that read before
     // and after it within the list's ids: an id of each length from 0 to 40,
     // first, inside and last in a list, among ids short and long, with the
-    // ids' bytes in entry order or (after a merge) not.
+    // ids' bytes in entry order or (after a merge) not, the id holding a NUL
+    // at its first, a middle or its last byte, or none.
     Generator gen(2027);
     int lists = 0;
     for (std::size_t length = 0; length <= 40; ++length)
         for (const std::size_t others : {0u, 1u, 2u, 5u})
             for (std::size_t at = 0; at <= others; ++at)
-                for (const int merged : {0, 1}) {
+                for (const int merged : {0, 1})
+                for (const std::size_t nulAt : NulPlaces(length)) {
                     std::string id(length, ' ');
                     for (std::size_t i = 0; i < length; ++i)
                         id[i] = static_cast<char>('a' + (i * 5 + length) % 26);
+                    if (nulAt < length)
+                        id[nulAt] = '\0';
                     Entries entries;
                     for (std::size_t i = 0; i < others; ++i) {
                         const std::size_t size = static_cast<std::size_t>(gen.Pick(3) == 0 ? gen.Pick(40) : gen.Pick(6));
@@ -886,9 +900,10 @@ TEST(FastPathSamenessTest, IdsOfEveryLengthAreWrittenWhereverTheyLie)
                     ASSERT_EQ(list.GetCount(), static_cast<int>(others) + 1);
                     const std::string setting = "id of " + std::to_string(length) + " bytes, entry " +
                                                 std::to_string(at) + " of " + std::to_string(others + 1) +
-                                                (merged ? ", merged" : "");
+                                                (merged ? ", merged" : "") +
+                                                (nulAt < length ? ", NUL at " + std::to_string(nulAt) : "");
                     ASSERT_EQ(ListRecord(list), PlainRecord(list)) << setting;
-                    ++lists;
+                    lists += nulAt == length ? 1 : 0;
                 }
     EXPECT_EQ(lists, 41 * (1 + 2 + 3 + 6) * 2);
 }
