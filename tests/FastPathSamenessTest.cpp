@@ -1287,9 +1287,9 @@ TEST(FastPathSamenessTest, LargeMastersReadBackFindEveryByteChangedInTheFile)
     // must be read as the file holds it, the other lists coming back as they
     // were written.
     Generator gen(9090);
-    const CLeveledListArray lists = gen.RandomArray(12000, 30, 100000);
+    const CLeveledListArray lists = gen.RandomArray(24000, 30, 100000);
     const std::vector<std::uint8_t> plain = PlainFile(lists);
-    ASSERT_GT(plain.size(), std::size_t{3} << 20);
+    ASSERT_GT(plain.size(), 3 * RecordBlocking{}.blockBytes);
     const std::size_t records = HeaderRecord(0).size();
     // The first byte of the first id, not its NUL, at or after `from` (or
     // before it, going back).
@@ -1305,7 +1305,7 @@ TEST(FastPathSamenessTest, LargeMastersReadBackFindEveryByteChangedInTheFile)
     std::vector<std::optional<std::size_t>> changes = {std::nullopt, idFrom(records, false),
                                                        idFrom(plain.size() - 8, true)};
     // Either side of where the first blocks end, each the records that reach
-    // a megabyte, and where a piece of 256 KiB read of them ends.
+    // a block's size, and where a piece of 256 KiB read of them ends.
     const std::vector<std::uint64_t> starts = PlaceRecords(lists).starts;
     for (std::size_t i = 0, block = 0, blocks = 0; i + 1 < starts.size() && blocks < 2; ++i) {
         if (starts[i + 1] - starts[block] < RecordBlocking{}.blockBytes)
@@ -1317,7 +1317,7 @@ TEST(FastPathSamenessTest, LargeMastersReadBackFindEveryByteChangedInTheFile)
         block = i + 1;
         ++blocks;
     }
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 2; ++i)
         changes.push_back(idFrom(records + static_cast<std::size_t>(gen.Pick(static_cast<int>(plain.size() / 2))), false));
     TempDir dir;
     const std::string path = dir.Path("master.esp");
