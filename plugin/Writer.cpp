@@ -109,9 +109,9 @@ constexpr std::array<std::uint8_t, kAfterId> kAfterIdBytes = AfterIdBytes();
 // wrong: such an id goes in by the same two moves of 16 bytes, from its
 // start and up to its end. They read the list's text around a shorter id,
 // so the id must lie that far inside it; they write over its header and
-// over the bytes after it, which are put after them.
-// Notes on the way, without a branch, whether every level fits its record
-// and whether any entry carries a mark.
+// over the bytes after it, which are put after them. It notes on the way,
+// without a branch, whether every level fits its record and whether any
+// entry carries a mark.
 void PutEntries(const LeveledEntries& entries, Format::Tag idTag, std::uint8_t* at, EntriesSeen& seen)
 {
     using namespace Format;
@@ -325,8 +325,7 @@ void CheckStorable(const CLeveledListArray& lists, const std::string& fullPath)
 
 // The lists are looked at as their records are built, not in a walk of their
 // own before: the builders refuse a list that cannot be stored, and `places`
-// gets where each record went.
-// With `digests`, `places` also gets the digest of each block written.
+// gets where each record went (with `digests`, and the digest of each block).
 void WriteMaster(FileLock& master, const CLeveledListArray& lists, RecordPlaces& places,
                  const SaveFile::WhileFlushing& whileFlushing = {}, bool digests = false)
 {
