@@ -1380,6 +1380,7 @@ TEST(FastPathSamenessTest, LargeMastersReadBackFindEveryByteChangedInTheFile)
     for (const std::optional<std::size_t> change : changes) {
         const std::string setting = change ? "byte " + std::to_string(*change) : "no change";
         CLeveledListArray written = lists;
+        bool changed = false;
         const CLeveledListArray read = [&] {
             MasterSession session(path, MasterSession::Locking::Throughout, FileLock::Missing::Allow);
             return session.Write(std::move(written), [&](const std::string& file) {
@@ -1387,12 +1388,19 @@ TEST(FastPathSamenessTest, LargeMastersReadBackFindEveryByteChangedInTheFile)
                     return;
                 std::fstream bytes(file, std::ios::binary | std::ios::in | std::ios::out);
                 bytes.seekp(static_cast<std::streamoff>(*change));
-                bytes.put(plain[*change] == 'q' ? 'r' : 'q');
+                changed = static_cast<bool>(bytes.put(plain[*change] == 'q' ? 'r' : 'q').flush());
             });
         }();
         CLeveledListArray expected;
         ReadPlugin(expected, path);
         ASSERT_EQ(Dump(read), Dump(expected)) << setting;
+#ifdef _WIN32
+        // Windows lets no other handle write to a file while it is written.
+        EXPECT_FALSE(changed) << setting;
+        if (change)
+            continue;
+#endif
+        ASSERT_EQ(changed, change.has_value()) << setting;
         EXPECT_EQ(Dump(read) == Dump(lists), !change) << setting;
     }
 }
