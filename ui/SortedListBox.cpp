@@ -16,22 +16,11 @@
 
 namespace quenbrook {
 
-struct SortedListBox::Shown
-{
-    QString key;  // the shown text case-folded: compared as it stands, it sorts as Insert does
-    QString text;
-    Row row;
-};
-
-// The rows the view shows: each item's text and where its bytes are.
+// The rows the view shows; their texts are made as the view asks for them.
 class SortedListBox::Rows : public QAbstractListModel
 {
 public:
-    struct Item
-    {
-        QString text;
-        Row row;
-    };
+    explicit Rows(const SortedListBox& box) : m_box(box) {}
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
@@ -41,21 +30,22 @@ public:
     {
         if ((role != Qt::DisplayRole && role != Qt::EditRole) || !Holds(index.row()))
             return {};
-        return At(index.row()).text;
+        return m_box.TextOf(At(index.row()));
     }
 
     bool Holds(int index) const { return index >= 0 && static_cast<std::size_t>(index) < m_items.size(); }
-    const Item& At(int index) const { return m_items[static_cast<std::size_t>(index)]; }
+    const Row& At(int index) const { return m_items[static_cast<std::size_t>(index)]; }
     int Count() const { return static_cast<int>(m_items.size()); }
+    const std::vector<Row>& All() const { return m_items; }
 
-    void Insert(int at, Item item)
+    void Insert(int at, Row item)
     {
         beginInsertRows({}, at, at);
-        m_items.insert(m_items.begin() + at, std::move(item));
+        m_items.insert(m_items.begin() + at, item);
         endInsertRows();
     }
     // All rows at once, as one reset: no row is announced on its own.
-    void Replace(std::vector<Item> items)
+    void Replace(std::vector<Row> items)
     {
         beginResetModel();
         m_items = std::move(items);
@@ -63,15 +53,14 @@ public:
     }
 
 private:
-    std::vector<Item> m_items;
+    const SortedListBox& m_box;
+    std::vector<Row> m_items;
 };
 
 namespace {
 
-bool Before(const QString& a, const QString& b) { return a < b; }
-
-// Decoding and case folding a master's names waits mostly on memory: spread
-// over threads, tens of thousands take a fraction of the time.
+// Copying and sorting a master's names waits mostly on memory: spread over
+// threads, tens of thousands take a fraction of the time.
 constexpr std::size_t kNamesPerThread = 4096;
 
 // Runs `work(from, to)` over [0, count) in slices of at least kNamesPerThread,
@@ -111,25 +100,41 @@ std::vector<std::size_t> InSlices(std::size_t count, const Work& work)
 
 } // namespace
 
-SortedListBox::SortedListBox(QWidget* parent) : QListView(parent), m_rows(std::make_unique<Rows>())
+SortedListBox::SortedListBox(QWidget* parent) : QListView(parent), m_rows(std::make_unique<Rows>(*this))
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     setModel(m_rows.get());
+    FoldBytes();
 }
 
 // The view lets go of the model before it goes.
 SortedListBox::~SortedListBox() { setModel(nullptr); }
 
+void SortedListBox::FoldBytes()
+{
+    m_foldsByByte = true;
+    for (int b = 0; b < 256; ++b) {
+        const QString folded = QString(QChar(ToUnicode(m_codePage, static_cast<unsigned char>(b)))).toCaseFolded();
+        m_foldsByByte = m_foldsByByte && folded.size() == 1;
+        m_folded[static_cast<std::size_t>(b)] = folded.isEmpty() ? u'\0' : folded.front().unicode();
+    }
+}
+
 void SortedListBox::ResetContent()
 {
     m_rows->Replace({});
     m_bytes.clear();
+    m_texts.clear();
 }
 
-SortedListBox::Row SortedListBox::Keep(std::string_view bytes, bool decoded)
+SortedListBox::Row SortedListBox::Keep(std::string_view bytes, const QString* shown)
 {
-    const Row row{m_bytes.size(), bytes.size(), decoded};
+    Row row{m_bytes.size(), static_cast<std::uint32_t>(bytes.size()), kNoText};
+    if (shown) {
+        row.text = static_cast<std::int32_t>(m_texts.size());
+        m_texts.push_back(*shown);
+    }
     m_bytes.append(bytes);
     return row;
 }
@@ -139,9 +144,17 @@ std::string_view SortedListBox::BytesOf(const Row& row) const
     return std::string_view(m_bytes).substr(row.offset, row.size);
 }
 
-int SortedListBox::AddString(const std::string& bytes) { return Insert(Keep(bytes, true), DecodeAnsi(bytes, m_codePage)); }
+QString SortedListBox::TextOf(const Row& row) const
+{
+    return row.text == kNoText ? DecodeAnsi(BytesOf(row), m_codePage) : m_texts[static_cast<std::size_t>(row.text)];
+}
 
-int SortedListBox::AddString(const std::string& bytes, const QString& shown) { return Insert(Keep(bytes, false), shown); }
+int SortedListBox::AddString(const std::string& bytes)
+{
+    return Insert(Keep(bytes, nullptr), DecodeAnsi(bytes, m_codePage));
+}
+
+int SortedListBox::AddString(const std::string& bytes, const QString& shown) { return Insert(Keep(bytes, &shown), shown); }
 
 int SortedListBox::Insert(Row row, const QString& shown)
 {
@@ -149,67 +162,69 @@ int SortedListBox::Insert(Row row, const QString& shown)
     int low = 0, high = m_rows->Count();
     while (low < high) {
         const int mid = (low + high) / 2;
-        if (QString::compare(m_rows->At(mid).text, shown, Qt::CaseInsensitive) <= 0)
+        if (QString::compare(TextOf(m_rows->At(mid)), shown, Qt::CaseInsensitive) <= 0)
             low = mid + 1;
         else
             high = mid;
     }
-    m_rows->Insert(low, {shown, row});
+    m_rows->Insert(low, row);
     return low;
 }
 
-bool SortedListBox::SortsBefore(const Shown& a, const Shown& b) { return Before(a.key, b.key); }
+bool SortedListBox::SortsBefore(const Row& a, const Row& b) const
+{
+    if (a.text != kNoText || b.text != kNoText || !m_foldsByByte)
+        return TextOf(a).toCaseFolded() < TextOf(b).toCaseFolded();
+    // Equal bytes fold alike: only where they differ is the table asked.
+    std::string_view x = BytesOf(a), y = BytesOf(b);
+    for (;;) {
+        const auto [i, j] = std::mismatch(x.begin(), x.end(), y.begin(), y.end());
+        if (i == x.end() || j == y.end())
+            return i == x.end() && j != y.end();
+        const char16_t p = m_folded[static_cast<unsigned char>(*i)], q = m_folded[static_cast<unsigned char>(*j)];
+        if (p != q)
+            return p < q;
+        x.remove_prefix(static_cast<std::size_t>(i - x.begin()) + 1);
+        y.remove_prefix(static_cast<std::size_t>(j - y.begin()) + 1);
+    }
+}
 
 void SortedListBox::AddStrings(const std::vector<std::string_view>& bytes)
 {
-    std::vector<Shown> added(bytes.size());
+    std::vector<Row> added(bytes.size());
     std::size_t end = m_bytes.size();
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        added[i].row = {end, bytes[i].size(), true};
+        added[i] = {end, static_cast<std::uint32_t>(bytes[i].size()), kNoText};
         end += bytes[i].size();
     }
     m_bytes.resize(end);
+    const auto before = [this](const Row& a, const Row& b) { return SortsBefore(a, b); };
     // Each slice sorted on its own thread, then merged in order: stable as one sort.
     const std::vector<std::size_t> bounds = InSlices(bytes.size(), [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
-            Shown& shown = added[i];
+        for (std::size_t i = from; i < to; ++i)
             if (!bytes[i].empty())
-                std::memcpy(m_bytes.data() + shown.row.offset, bytes[i].data(), bytes[i].size());
-            shown.text = DecodeAnsi(bytes[i], m_codePage);
-            shown.key = shown.text.toCaseFolded();
-        }
+                std::memcpy(m_bytes.data() + added[i].offset, bytes[i].data(), bytes[i].size());
         std::stable_sort(added.begin() + static_cast<std::ptrdiff_t>(from),
-                         added.begin() + static_cast<std::ptrdiff_t>(to), SortsBefore);
+                         added.begin() + static_cast<std::ptrdiff_t>(to), before);
     });
     for (std::size_t slice = 2; slice < bounds.size(); ++slice)
         std::inplace_merge(added.begin(), added.begin() + static_cast<std::ptrdiff_t>(bounds[slice - 1]),
-                           added.begin() + static_cast<std::ptrdiff_t>(bounds[slice]), SortsBefore);
+                           added.begin() + static_cast<std::ptrdiff_t>(bounds[slice]), before);
     Merge(std::move(added));
 }
 
-void SortedListBox::Merge(std::vector<Shown> added)
+void SortedListBox::Merge(std::vector<Row> added)
 {
-    std::vector<Shown> all;
     if (m_rows->Count() == 0) {
-        all = std::move(added);
-    } else {
-        std::vector<Shown> there;
-        there.reserve(static_cast<std::size_t>(m_rows->Count()));
-        for (int i = 0; i < m_rows->Count(); ++i) {
-            const Rows::Item& item = m_rows->At(i);
-            there.push_back({item.text.toCaseFolded(), item.text, item.row});
-        }
-        // The rows there first among equal texts, as for items added one by one.
-        all.reserve(there.size() + added.size());
-        std::merge(std::make_move_iterator(there.begin()), std::make_move_iterator(there.end()),
-                   std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
-                   std::back_inserter(all), SortsBefore);
+        m_rows->Replace(std::move(added));
+        return;
     }
-    std::vector<Rows::Item> items;
-    items.reserve(all.size());
-    for (Shown& shown : all)
-        items.push_back({std::move(shown.text), shown.row});
-    m_rows->Replace(std::move(items));
+    // The rows there first among equal texts, as for items added one by one.
+    std::vector<Row> all;
+    all.reserve(m_rows->All().size() + added.size());
+    std::merge(m_rows->All().begin(), m_rows->All().end(), added.begin(), added.end(), std::back_inserter(all),
+               [this](const Row& a, const Row& b) { return SortsBefore(a, b); });
+    m_rows->Replace(std::move(all));
 }
 
 void SortedListBox::SetCodePage(CodePage codePage)
@@ -217,26 +232,19 @@ void SortedListBox::SetCodePage(CodePage codePage)
     if (codePage == m_codePage)
         return;
     m_codePage = codePage;
+    FoldBytes();
     const int selected = GetCurSel();
-    std::string_view selectedBytes;
-    std::vector<Shown> rows;
-    rows.reserve(static_cast<std::size_t>(m_rows->Count()));
-    for (int i = 0; i < m_rows->Count(); ++i) {
-        const Rows::Item& item = m_rows->At(i);
-        QString text = item.row.decoded ? DecodeAnsi(BytesOf(item.row), m_codePage) : item.text;
-        if (i == selected)
-            selectedBytes = BytesOf(item.row);
-        rows.push_back({text.toCaseFolded(), std::move(text), item.row});
-    }
-    // The rows keep their bytes where they are in m_bytes.
+    const std::string_view selectedBytes = selected < 0 ? std::string_view() : BytesOf(m_rows->At(selected));
+    // The rows keep their bytes where they are in m_bytes; their texts change with the code page.
+    std::vector<Row> rows = m_rows->All();
     m_rows->Replace({});
-    std::stable_sort(rows.begin(), rows.end(), SortsBefore);
-    Merge(std::move(rows));
+    std::stable_sort(rows.begin(), rows.end(), [this](const Row& a, const Row& b) { return SortsBefore(a, b); });
+    m_rows->Replace(std::move(rows));
     if (selected < 0)
         return;
     // The first item of the selected one's bytes: items of equal bytes are alike.
     for (int i = 0; i < m_rows->Count(); ++i)
-        if (BytesOf(m_rows->At(i).row) == selectedBytes) {
+        if (BytesOf(m_rows->At(i)) == selectedBytes) {
             SetCurSel(i);
             return;
         }
@@ -257,9 +265,9 @@ void SortedListBox::SetCurSel(int index)
 
 std::string SortedListBox::GetText(int index) const
 {
-    return m_rows->Holds(index) ? std::string(BytesOf(m_rows->At(index).row)) : std::string();
+    return m_rows->Holds(index) ? std::string(BytesOf(m_rows->At(index))) : std::string();
 }
 
-QString SortedListBox::GetShownText(int index) const { return m_rows->Holds(index) ? m_rows->At(index).text : QString(); }
+QString SortedListBox::GetShownText(int index) const { return m_rows->Holds(index) ? TextOf(m_rows->At(index)) : QString(); }
 
 } // namespace quenbrook

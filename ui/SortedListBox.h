@@ -4,7 +4,9 @@
 
 #include <QListView>
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,30 +48,43 @@ public:
     QString GetShownText(int index) const;
 
 private:
-    // An item's bytes, where they stand in m_bytes.
+    // An item: where its bytes stand in m_bytes, and its shown text when that
+    // was given (an index into m_texts), else kNoText: then the text is its
+    // bytes decoded, made only when asked for.
     struct Row
     {
         std::size_t offset;
-        std::size_t size;
-        bool decoded;  // its text is a decoding of its bytes, in the list's code page
+        std::uint32_t size;
+        std::int32_t text;
     };
-    struct Shown;
+    static constexpr std::int32_t kNoText = -1;
     class Rows;
 
     // Keeps the bytes of a new item, not yet shown.
-    Row Keep(std::string_view bytes, bool decoded);
+    Row Keep(std::string_view bytes, const QString* shown);
     std::string_view BytesOf(const Row& row) const;
+    QString TextOf(const Row& row) const;
     int Insert(Row row, const QString& shown);
-    static bool SortsBefore(const Shown& a, const Shown& b);
+    // Compares as the rows' texts, case-folded, compare; rows of bytes alone
+    // are compared byte by byte through m_folded, without making their texts.
+    bool SortsBefore(const Row& a, const Row& b) const;
     // Shows these rows, sorted already, with the ones already there.
-    void Merge(std::vector<Shown> added);
+    void Merge(std::vector<Row> added);
 
-    // The items in their order, each its shown text beside its row.
+    // The items in their order.
     std::unique_ptr<Rows> m_rows;
     // Every item's bytes, one after another: one allocation for tens of
     // thousands of names, not one each.
     std::string m_bytes;
+    // The texts given with their items.
+    std::vector<QString> m_texts;
     CodePage m_codePage = CodePage::Windows1252;
+    // Each byte's character in m_codePage, case-folded; usable while every one
+    // folds to a single UTF-16 unit (m_foldsByByte), as a text's folding then
+    // is its characters' one by one.
+    std::array<char16_t, 256> m_folded{};
+    bool m_foldsByByte = false;
+    void FoldBytes();
 };
 
 } // namespace quenbrook

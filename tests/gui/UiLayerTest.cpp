@@ -116,6 +116,8 @@ private slots:
         QTest::newRow("some one by one, then many") << 700 << 20000 << int(CodePage::Windows1252);
         QTest::newRow("many in Windows-1251") << 0 << 20000 << int(CodePage::Windows1251);
         QTest::newRow("two pieces") << 0 << 8200 << int(CodePage::Windows1252);
+        QTest::newRow("many in Windows-1250") << 0 << 20000 << int(CodePage::Windows1250);
+        QTest::newRow("some one by one in Windows-1250, then many") << 500 << 9000 << int(CodePage::Windows1250);
     }
     void listBoxTakesManyAtOnceAsOneByOne()
     {
@@ -123,7 +125,9 @@ private slots:
         QFETCH(int, atOnce);
         QFETCH(int, codePage);
         // Few letters, short: most texts are shared by several byte strings.
-        const char letters[] = {'a', 'A', 'b', 'B', '\xC0', '\xE0', '_'};
+        // Of the 8-bit letters, pairs of cases (\x8A, \x9A; \x9F, \xFF; \xA5, \xB9),
+        // some without a case (\xB5, \xDF) and some of no character (\x81).
+        const char letters[] = {'a', 'A', 'b', 'B', '\xC0', '\xE0', '_', '\x8A', '\x9A', '\x9F', '\xFF', '\xA5', '\xB9', '\xB5', '\xDF', '\x81'};
         std::vector<std::string> names;
         std::uint32_t seed = 12345;
         for (int i = 0; i < oneByOne + atOnce; ++i) {
@@ -139,10 +143,22 @@ private slots:
         SortedListBox list;
         plain.SetCodePage(CodePage(codePage));
         list.SetCodePage(CodePage(codePage));
-        for (const std::string& name : names)
-            plain.AddString(name);
+        // Some of those added one by one come with their text given (the text
+        // their bytes show), which is sorted by that text, not by the bytes.
+        const auto addOne = [&](SortedListBox& box, int i) {
+            const std::string& name = names[static_cast<std::size_t>(i)];
+            if (i % 5 == 0)
+                box.AddString(name, DecodeAnsi(name, CodePage(codePage)));
+            else
+                box.AddString(name);
+        };
+        for (int i = 0; i < oneByOne + atOnce; ++i)
+            if (i < oneByOne)
+                addOne(plain, i);
+            else
+                plain.AddString(names[static_cast<std::size_t>(i)]);
         for (int i = 0; i < oneByOne; ++i)
-            list.AddString(names[static_cast<std::size_t>(i)]);
+            addOne(list, i);
         list.AddStrings({names.begin() + oneByOne, names.end()});
         QCOMPARE(list.GetCount(), oneByOne + atOnce);
         const QStringList shown = Window::ItemsOf(&list);
