@@ -18,6 +18,7 @@
 #include "automerge/dialogs/ProgressDlg.h"
 #include "platform/ProgramStart.h"
 #include "ui/DialogWindow.h"
+#include "ui/KeptIcons.h"
 #include "ui/NoSettings.h"
 
 #include <QApplication>
@@ -229,6 +230,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // As the program itself: the file dialog leaves nothing in the user's settings.
     KeepNoSettings();
+    // As the program itself: the standard icons are made once.
+    KeepStandardIcons();
     try {
         if (screenshots) {
             TakeScreenshots(data, fs::absolute(argv[2]));

@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 
 #include "ui/DialogWindow.h"
+#include "ui/KeptIcons.h"
 #include "ui/MessageKinds.h"
 #include "ui/NoSettings.h"
 
@@ -27,6 +28,7 @@ int RunDialogApplication(int argc, char** argv, const ApplicationInfo& info,
     QGuiApplication::setDesktopFileName(QString::fromLatin1(info.desktopEntry));
     QApplication::setWindowIcon(qt::IconResource(info.icon));
     KeepNoSettings();
+    KeepStandardIcons();
     return initInstance() ? QApplication::exec() : 0;
 }
 

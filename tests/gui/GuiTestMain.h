@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/KeptIcons.h"
 #include "ui/NoSettings.h"
 
 #include <QApplication>
@@ -7,7 +8,8 @@
 
 // A Qt Test main that needs no display: the offscreen platform unless the
 // caller chose another. As in the program, Qt's own settings are kept nowhere,
-// so that its file dialog leaves nothing in the user's.
+// so that its file dialog leaves nothing in the user's, and the standard
+// icons are made once.
 #define QUENBROOK_GUI_TEST_MAIN(TestClass)                                  \
     int main(int argc, char** argv)                                         \
     {                                                                       \
@@ -15,6 +17,7 @@
             qputenv("QT_QPA_PLATFORM", "offscreen");                        \
         QApplication app(argc, argv);                                       \
         quenbrook::KeepNoSettings();                                        \
+        quenbrook::KeepStandardIcons();                                     \
         TestClass test;                                                     \
         return QTest::qExec(&test, argc, argv);                             \
     }

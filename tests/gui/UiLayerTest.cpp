@@ -9,13 +9,21 @@
 #include "ui/AnsiText.h"
 #include "ui/DialogUnits.h"
 #include "ui/FileDialog.h"
+#include "ui/KeptIcons.h"
 #include "ui/SortedListBox.h"
 #include "ui/SystemDialogs.h"
 #include "ui/WaitCursor.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QIcon>
+#include <QImage>
+#include <QProxyStyle>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -218,6 +226,36 @@ private slots:
         list.ResetContent();
         QCOMPARE(list.GetCurSel(), -1);
         QCOMPARE(Window::ItemsOf(&list), QStringList());
+    }
+
+    // A message box's icons are made once and look as the style's own; the
+    // style stays of its kind, icons of a direction are not kept, and another
+    // icon theme has them made anew.
+    void standardIconsAreKeptAsTheStyleMakesThem()
+    {
+        KeepStandardIcons();  // kept already, as in the program: the same style stays
+        QStyle* style = QApplication::style();
+        KeepStandardIcons();
+        QCOMPARE(QApplication::style(), style);
+        const auto* kept = qobject_cast<QProxyStyle*>(style);
+        QVERIFY(kept);
+        const std::unique_ptr<QStyle> plain(QStyleFactory::create(kept->baseStyle()->name()));
+        QVERIFY(plain);
+        for (const QStyle::StandardPixmap which : {QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxWarning,
+                                                   QStyle::SP_MessageBoxCritical, QStyle::SP_DialogOkButton}) {
+            const QIcon icon = style->standardIcon(which);
+            QCOMPARE(style->standardIcon(which).cacheKey(), icon.cacheKey());
+            QVERIFY(!icon.isNull());
+            QCOMPARE(icon.pixmap(32).toImage(), plain->standardIcon(which).pixmap(32).toImage());
+        }
+        QVERIFY(style->standardIcon(QStyle::SP_ArrowBack).cacheKey() !=
+                style->standardIcon(QStyle::SP_ArrowBack).cacheKey());
+        const QIcon before = style->standardIcon(QStyle::SP_MessageBoxInformation);
+        const QString theme = QIcon::themeName();
+        QIcon::setThemeName(QStringLiteral("quenbrook-test-theme"));
+        const QIcon other = style->standardIcon(QStyle::SP_MessageBoxInformation);
+        QIcon::setThemeName(theme);
+        QVERIFY(other.cacheKey() != before.cacheKey());
     }
 
     void dialogUnitsFollowTheFont_data()
