@@ -47,6 +47,14 @@ void CLeveledListArray::Append(std::unique_ptr<CLeveledList> list, std::uint32_t
         m_first.AddIfFirst(m_lists, m_lists.size() - 1, hash);
 }
 
+void CLeveledListArray::Reserve(std::size_t lists)
+{
+    m_lists.reserve(lists);
+    m_hashes.reserve(lists);
+    // Built or not, the index's room is kept: Index fills it.
+    m_first.Reserve(lists);
+}
+
 void CLeveledListArray::RoomFor(std::size_t more)
 {
     // In steps, as push_back grows: a master takes a plugin's lists after another.

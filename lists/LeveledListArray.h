@@ -21,6 +21,9 @@ public:
     CLeveledListArray& operator=(CLeveledListArray&&) = default;
 
     void Add(std::unique_ptr<CLeveledList> list);
+    // Room for `lists` lists in all, in the index too, made at once rather
+    // than in steps as they come.
+    void Reserve(std::size_t lists);
     // The same for a list just made, its name still at hand: what a merge
     // looks the list up by is worked out now, so that the merge (on another
     // thread, the list long out of its cache) need not look at a list it
