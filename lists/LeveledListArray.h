@@ -57,13 +57,17 @@ private:
     void Append(std::unique_ptr<CLeveledList> list, std::uint32_t hash);
     // Hashes the lists not hashed yet.
     void HashAll() const;
-    // After a moving merge: the lists moved out are dropped.
+    // After a moving merge that failed: the lists moved out are dropped.
     void DropMoved();
+    // After a moving merge: only the first `kept` lists are left.
+    void KeepFirst(std::size_t kept);
 
     std::vector<std::unique_ptr<CLeveledList>> m_lists;
     // The index hash of each list's name and kind, beside it; 0 where it is
     // not worked out yet.
     mutable std::vector<std::uint32_t> m_hashes;
+    // No 0 among them: a merge's source mostly comes so from its reader.
+    mutable bool m_allHashed = true;
     // The first list of each name and kind, by its place in m_lists. Lists
     // are only appended, so the first match never changes once it exists.
     mutable quenbrook::FirstListIndex m_first;
