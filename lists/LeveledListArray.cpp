@@ -4,6 +4,15 @@
 #include <array>
 #include <type_traits>
 
+namespace {
+
+// A reader appends a plugin's lists one at a time: room for this many at
+// first spares a plugin of a few hundred lists most of its steps, each a move
+// of both vectors into a new allocation.
+constexpr std::size_t kFirstRoom = 64;
+
+} // namespace
+
 CLeveledListArray::CLeveledListArray(const CLeveledListArray& other)
     : m_hashes(other.m_hashes), m_allHashed(other.m_allHashed)
 {
@@ -61,10 +70,11 @@ void CLeveledListArray::RoomFor(std::size_t more)
 {
     // In steps, as push_back grows: a master takes a plugin's lists after another.
     const std::size_t size = m_lists.size();
+    const std::size_t room = std::max({size + more, 2 * size, kFirstRoom});
     if (size + more > m_lists.capacity())
-        m_lists.reserve(std::max(size + more, 2 * size));
+        m_lists.reserve(room);
     if (size + more > m_hashes.capacity())
-        m_hashes.reserve(std::max(size + more, 2 * size));
+        m_hashes.reserve(room);
 }
 
 namespace {
