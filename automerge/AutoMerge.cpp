@@ -26,8 +26,11 @@ void MakeRoomAtTheRateSoFar(CLeveledListArray& master, std::size_t added, std::s
 {
     if (merged != std::max(kFewestForRate, plugins / kShareForRate) || merged >= plugins)
         return;
+    // With an eighth to spare: a merge makes room for all of a plugin's lists
+    // before it takes any, and a step past the room moves every list again.
+    const std::size_t likely = static_cast<std::size_t>(master.GetCount()) + added * (plugins - merged) / merged;
     try {
-        master.Reserve(static_cast<std::size_t>(master.GetCount()) + added * (plugins - merged) / merged);
+        master.Reserve(likely + likely / 8);
     } catch (const std::bad_alloc&) {
         // Only a guess: without the room the lists grow as they come.
     }
