@@ -21,14 +21,14 @@ public:
     CLeveledListArray& operator=(CLeveledListArray&&) = default;
 
     void Add(std::unique_ptr<CLeveledList> list);
-    // Room for `lists` lists in all, in the index too, made at once rather
-    // than in steps as they come.
-    void Reserve(std::size_t lists);
     // The same for a list just made, its name still at hand: what a merge
     // looks the list up by is worked out now, so that the merge (on another
     // thread, the list long out of its cache) need not look at a list it
     // only takes.
     void AddJustMade(std::unique_ptr<CLeveledList> list);
+    // Room for `lists` lists in all, in the index too, made at once rather
+    // than in steps as they come.
+    void Reserve(std::size_t lists);
     std::int32_t GetCount() const { return static_cast<std::int32_t>(m_lists.size()); }
     // Every walk through the lists calls this for each list: kept inline.
     CLeveledList* GetAt(std::int32_t index) const { return m_lists.at(static_cast<std::size_t>(index)).get(); }
