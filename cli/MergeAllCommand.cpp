@@ -7,6 +7,7 @@
 #include "platform/FileError.h"
 #include "platform/InputFile.h"
 #include "plugin/MasterSession.h"
+#include "plugin/WorkerThreads.h"
 
 #include <array>
 #include <cstring>
@@ -63,9 +64,14 @@ void RunMergeAll(CommandLine& line, std::ostream& out)
     // As in the window, the master is chosen (or created empty) before the run.
     // The lock keeps other merges out from this read to the write.
     MasterSession session(masterPath, MasterSession::Locking::Throughout);
-    auto master = std::make_unique<CLeveledListArray>(session.Read());
+    std::unique_ptr<CLeveledListArray> master;
+    const auto readMaster = [&] { master = std::make_unique<CLeveledListArray>(session.Read()); };
+    // Listing a folder of a thousand plugins takes as long as reading the
+    // master, and the plugins' readers wait for both.
     if (game)
-        plugins = PluginsInFolder(game->dataFolder, ReadLoadedPlugins(game->iniPath));
+        SideBySide(readMaster, [&] { plugins = PluginsInFolder(game->dataFolder, ReadLoadedPlugins(game->iniPath)); });
+    else
+        readMaster();
     std::unique_ptr<CLeveledListArray> lastPlugin;
     AutoMergeOptions options;
     std::string skipped;

@@ -6,6 +6,10 @@
 
 #include <filesystem>
 
+#ifndef _WIN32
+#include "platform/FolderNames.h"
+#endif
+
 namespace quenbrook {
 
 namespace fs = std::filesystem;
@@ -102,10 +106,9 @@ std::optional<std::string> FindWindowsName(const std::string& folder, std::strin
 FolderListing::FolderListing([[maybe_unused]] const std::string& folder)
 {
 #ifndef _WIN32
-    // A folder that cannot be listed lists nothing: every name is then asked for.
-    std::error_code ec;
-    for (fs::directory_iterator it(PathFromUtf8(folder), ec), end; !ec && it != end; it.increment(ec))
-        m_names.insert(Utf8FromPath(it->path().filename()));
+    // A folder that cannot be listed, wholly or in part, lists nothing more:
+    // every name not listed is then asked for.
+    ForEachName(folder, [&](std::string_view name) { m_names.emplace(name); });
 #endif
 }
 

@@ -80,6 +80,12 @@ FileError FileError::FromErrno(int error, const std::string& path)
 #ifndef _WIN32
 std::string FullPath(const std::string& path)
 {
+    // Every file a load order reads comes here: one that is absolute already,
+    // with no "." part and no repeated separator, is its own full path, which
+    // the walk below would rebuild byte for byte.
+    if (path.starts_with('/') && path.find("//") == std::string::npos && path.find("/./") == std::string::npos &&
+        !path.ends_with("/."))
+        return path;
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(PathFromUtf8(path), ec);
     if (ec)

@@ -4,6 +4,7 @@
 #include "platform/FileError.h"
 #include "platform/FileLock.h"
 #include "platform/FileOwnership.h"
+#include "platform/Utf8Path.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -56,7 +57,7 @@ constexpr int kSourceEnded = -1;
 
 std::string CopyPathFor(const std::string& target, ino_t inode)
 {
-    return (fs::path(target).parent_path() / (".quenbrook-" + std::to_string(inode) + ".old")).string();
+    return PathBeside(target, ".quenbrook-" + std::to_string(inode) + ".old");
 }
 
 CopyFields FieldsOf(const struct stat& st)

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <exception>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stop_token>
@@ -32,35 +33,68 @@ struct SaveFile::Old
 // Asks the disk to start on the bytes written so far, from a thread of its
 // own, so that the writing thread goes on meanwhile and the flush at the end
 // waits for less. Only a hint: that flush is what counts.
+//
+// It asks for the bytes written from the file's start on without a gap, up to
+// a step of kStep: pieces come in no set order and end anywhere, and a page
+// sent to the disk before the bytes beside it are written is sent again, as a
+// request of its own, which the disk takes no faster than a large one. A step
+// is as large as the largest pages of the file's cache, so that none of them
+// reaches beyond it.
 struct SaveFile::WriteBehind
 {
-    explicit WriteBehind(int fd) : thread([this, fd](std::stop_token stop) { Run(fd, stop); }) {}
+    static constexpr std::uint64_t kStep = std::uint64_t{1} << 20;
 
-    void More()
+    explicit WriteBehind(int fd) : fd(fd) {}
+
+    // The bytes [at, end) are written; with `ask`, the disk is asked to start
+    // on what is whole. Raises std::system_error when its thread cannot start.
+    void Written(std::uint64_t at, std::uint64_t end, bool ask)
     {
+        if (at > whole) {
+            std::uint64_t& reach = ahead[at];
+            reach = std::max(reach, end);
+        } else {
+            whole = std::max(whole, end);
+        }
+        for (auto next = ahead.begin(); next != ahead.end() && next->first <= whole; next = ahead.erase(next))
+            whole = std::max(whole, next->second);
+        const std::uint64_t upTo = whole / kStep * kStep;
+        if (!ask || upTo <= told)
+            return;
+        if (!thread.joinable())
+            thread = std::jthread([this](std::stop_token stop) { Run(stop); });
+        told = upTo;
         {
             std::lock_guard lock(mutex);
-            ++asked;
+            asked = upTo;
         }
         more.notify_one();
     }
 
-    void Run(int fd, std::stop_token stop)
+    void Run(std::stop_token stop)
     {
         std::unique_lock lock(mutex);
-        for (std::size_t done = 0;;) {
+        for (std::uint64_t done = 0;;) {
             if (!more.wait(lock, stop, [&] { return asked != done; }))
                 return;
-            done = asked;
+            const std::uint64_t upTo = asked;
             lock.unlock();
-            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            ::sync_file_range(fd, static_cast<off_t>(done), static_cast<off_t>(upTo - done), SYNC_FILE_RANGE_WRITE);
+            done = upTo;
             lock.lock();
         }
     }
 
+    const int fd;
+    // Of the writing thread: the end of the bytes written from the start on
+    // without a gap, the pieces written beyond it (where each begins, where
+    // it ends), and how far the disk was asked to go.
+    std::uint64_t whole = 0;
+    std::map<std::uint64_t, std::uint64_t> ahead;
+    std::uint64_t told = 0;
     std::mutex mutex;
     std::condition_variable_any more;
-    std::size_t asked = 0;
+    std::uint64_t asked = 0;
     std::jthread thread;  // last, so that it is stopped and joined first
 };
 
@@ -236,17 +270,13 @@ void SaveFile::WriteOut(std::uint64_t at, std::span<const std::uint8_t> bytes)
         size -= static_cast<std::size_t>(put);
         position += static_cast<std::uint64_t>(put);
     }
-    if (!morePieces)
-        return;
-    if (!m_writeBehind) {
-        try {
-            m_writeBehind = std::make_unique<WriteBehind>(Fd(m_file));
-        } catch (const std::system_error&) {
-            // Without its thread, the disk starts when the file is flushed.
-            return;
-        }
+    if (!m_writeBehind)
+        m_writeBehind = std::make_unique<WriteBehind>(Fd(m_file));
+    try {
+        m_writeBehind->Written(at, at + bytes.size(), morePieces);
+    } catch (const std::system_error&) {
+        // Without its thread, the disk starts when the file is flushed.
     }
-    m_writeBehind->More();
 }
 
 void SaveFile::Commit(const WhileFlushing& whileFlushing)

@@ -35,4 +35,20 @@ std::string JoinPath(const std::string& folder, std::string_view name)
     return path;
 }
 
+std::string PathBeside(const std::string& path, std::string_view name)
+{
+#ifndef _WIN32
+    // Each file read asks for a name beside it: without a repeated separator
+    // or one at the end, the folder is all up to the last separator, and
+    // making paths of the parts took longer than the question to the system.
+    if (!path.ends_with('/') && path.find("//") == std::string::npos) {
+        const std::size_t last = path.rfind('/');
+        std::string beside = last == std::string::npos ? std::string() : path.substr(0, last + 1);
+        beside += name;
+        return beside;
+    }
+#endif
+    return Utf8FromPath(PathFromUtf8(path).parent_path() / PathFromUtf8(name));
+}
+
 } // namespace quenbrook

@@ -16,4 +16,8 @@ std::string Utf8FromPath(const std::filesystem::path& path);
 // `folder` and `name` joined by the system's separator (none is added after one).
 std::string JoinPath(const std::string& folder, std::string_view name);
 
+// `name` in the folder that holds `path`, spelt as the parent_path() of
+// `path` joined with `name` by std::filesystem.
+std::string PathBeside(const std::string& path, std::string_view name);
+
 } // namespace quenbrook

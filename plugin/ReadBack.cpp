@@ -2,6 +2,7 @@
 
 #include "platform/FileError.h"
 #include "platform/InputFile.h"
+#include "plugin/BytesDigest.h"
 #include "plugin/ChunkedReader.h"
 #include "plugin/Format.h"
 #include "plugin/ListPrefetch.h"
@@ -38,27 +39,51 @@ constexpr std::size_t kPart = 2048;
 // Bytes compared in one go.
 constexpr std::size_t kPiece = 256 << 10;
 
-// Whether the file is byte for byte the header and the records that writing
-// `written` made, placed as `places` says, every list such that reading its
-// record gives it back: then reading the file gives each list of `written` at
-// its place, and nothing else. Any doubt, an error reading included, is a no:
-// the file is then read record by record.
-bool HoldsExactly(const CLeveledListArray& written, const RecordPlaces& places, const InputFile& file)
+// Whether the records' bytes in the file, after `header`, are those whose
+// digests the write took, block by block: read a piece at a time, each
+// piece taken into the digest while it is in the cache.
+bool MatchesDigests(const RecordPlaces& places, std::size_t header, const InputFile& file)
+{
+    std::vector<BlockDigest> blocks = places.digests;
+    std::sort(blocks.begin(), blocks.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+    std::uint64_t next = 0;
+    for (const BlockDigest& block : blocks) {
+        if (block.at != next)
+            return false;
+        next += block.size;
+    }
+    if (next != places.starts.back())
+        return false;
+    std::atomic<bool> same{true};
+    InParts(blocks.size(), 1, [&](std::size_t begin, std::size_t end) {
+        std::vector<std::uint8_t> onDisk;
+        try {
+            for (std::size_t b = begin; b < end && same; ++b) {
+                DigestOfPieces digest;
+                const std::uint64_t blockEnd = header + blocks[b].at + blocks[b].size;
+                for (std::uint64_t at = header + blocks[b].at; at < blockEnd;) {
+                    onDisk.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, blockEnd - at)));
+                    file.ReadAt(at, onDisk, at + onDisk.size() == file.size());
+                    digest.Add(onDisk);
+                    at += onDisk.size();
+                }
+                if (digest.Digest() != blocks[b].digest)
+                    same = false;
+            }
+        } catch (const FileError&) {
+            same = false;
+        }
+    });
+    return same;
+}
+
+// Whether the records' bytes in the file, after `header`, are those that
+// writing `written` makes, placed as `places` says: built again, a piece at
+// a time, and compared.
+bool MatchesRebuilt(const CLeveledListArray& written, const RecordPlaces& places, std::size_t header,
+                    const InputFile& file)
 {
     const auto count = static_cast<std::size_t>(written.GetCount());
-    const std::vector<std::uint8_t> header = HeaderRecord(static_cast<std::uint32_t>(count));
-    if (places.readBack.size() != count ||
-        std::find(places.readBack.begin(), places.readBack.end(), 0) != places.readBack.end() ||
-        header.size() + places.starts.back() != file.size())
-        return false;
-    try {
-        std::vector<std::uint8_t> onDisk(header.size());
-        file.ReadAt(0, onDisk, onDisk.size() == file.size());
-        if (onDisk != header)
-            return false;
-    } catch (const FileError&) {
-        return false;
-    }
     std::atomic<bool> same{true};
     InParts(count, kPart, [&](std::size_t begin, std::size_t end) {
         std::vector<std::uint8_t> records;
@@ -70,7 +95,7 @@ bool HoldsExactly(const CLeveledListArray& written, const RecordPlaces& places, 
                 while (i < end && places.starts[i + 1] - places.starts[first] < kPiece)
                     ++i;
                 i = std::max(i, first + 1);
-                const std::uint64_t at = header.size() + places.starts[first];
+                const std::uint64_t at = header + places.starts[first];
                 const auto size = static_cast<std::size_t>(places.starts[i] - places.starts[first]);
                 records.resize(size);
                 std::uint8_t* into = records.data();
@@ -88,6 +113,33 @@ bool HoldsExactly(const CLeveledListArray& written, const RecordPlaces& places, 
         }
     });
     return same;
+}
+
+// Whether the file is byte for byte the header and the records that writing
+// `written` made, placed as `places` says, every list such that reading its
+// record gives it back: then reading the file gives each list of `written` at
+// its place, and nothing else. The records are checked against the digests
+// the write took, where it took them, else against the records built again.
+// Any doubt, an error reading included, is a no: the file is then read record
+// by record.
+bool HoldsExactly(const CLeveledListArray& written, const RecordPlaces& places, const InputFile& file)
+{
+    const auto count = static_cast<std::size_t>(written.GetCount());
+    const std::vector<std::uint8_t> header = HeaderRecord(static_cast<std::uint32_t>(count));
+    if (places.readBack.size() != count ||
+        std::find(places.readBack.begin(), places.readBack.end(), 0) != places.readBack.end() ||
+        header.size() + places.starts.back() != file.size())
+        return false;
+    try {
+        std::vector<std::uint8_t> onDisk(header.size());
+        file.ReadAt(0, onDisk, onDisk.size() == file.size());
+        if (onDisk != header)
+            return false;
+    } catch (const FileError&) {
+        return false;
+    }
+    return places.digests.empty() ? MatchesRebuilt(written, places, header.size(), file)
+                                  : MatchesDigests(places, header.size(), file);
 }
 
 // As writing the lists places them, with what reading each gives.

@@ -69,12 +69,13 @@ void BuildBlock(const CLeveledListArray& lists, RecordPlaces& places, Block bloc
         const CLeveledList& list = *lists.GetAt(static_cast<std::int32_t>(i));
         // Known here, while the list is in the cache, for the read-back to come.
         places.readBack[i] = ReadGivesBack(list) ? 1 : 0;
-        into = PutListRecord(list, into);
-        // Its levels are looked at here, just written and in the cache,
-        // rather than in a walk of their own before.
-        if (refuseUnstorable && !LevelsFit(list.m_entries))
+        // Its levels and marks are looked at as they are written, rather
+        // than in walks of their own.
+        EntriesSeen seen;
+        into = PutListRecord(list, into, seen);
+        if (refuseUnstorable && !seen.levelsFit)
             throw UnstorableList();
-        places.marked[i] = HasMarks(list) ? 1 : 0;
+        places.marked[i] = seen.marked ? 1 : 0;
     }
 }
 
@@ -89,6 +90,7 @@ public:
         const auto listCount = at.size() - 1;
         places.readBack.assign(listCount, 0);
         places.marked.assign(listCount, 0);
+        places.digests.clear();
         for (std::size_t i = 0; i + 1 < listCount; ++i)
             if (at[i + 1] - at[m_starts.back()] >= how.blockBytes)
                 m_starts.push_back(i + 1);
@@ -125,6 +127,7 @@ public:
         places.starts.assign(m_count + 1, 0);
         places.readBack.assign(m_count, 0);
         places.marked.assign(m_count, 0);
+        places.digests.clear();
     }
 
     bool Next(Block& block)
@@ -198,11 +201,17 @@ void BuildSideBySide(const CLeveledListArray& lists, RecordPlaces& places, const
                 fail();
                 return;
             }
+            // Taken while the bytes are in the cache, rather than of the file's
+            // bytes and the records built again when they are read back.
+            const BytesDigest digest = how.digests ? DigestOf(built) : BytesDigest{};
             const std::lock_guard lock(taking);
             if (stop)
                 return;
+            const std::uint64_t at = places.starts[block.first];
             try {
-                take(places.starts[block.first], built);
+                take(at, built);
+                if (how.digests)
+                    places.digests.push_back({at, built.size(), digest});
             } catch (...) {
                 fail();
                 return;
@@ -228,6 +237,8 @@ void BuildRecordBlocks(const CLeveledListArray& lists, RecordPlaces& places, con
     for (std::size_t b = 0; b < plan.count(); ++b) {
         BuildBlock(lists, places, plan[b], how.refuseUnstorable, bytes);
         take(bytes);
+        if (how.digests)
+            places.digests.push_back({places.starts[plan[b].first], bytes.size(), DigestOf(bytes)});
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lists/LeveledListArray.h"
+#include "plugin/BytesDigest.h"
 
 #include <cstdint>
 #include <exception>
@@ -19,18 +20,33 @@ struct RecordBlocking
     // built on the calling thread alone.
     std::optional<unsigned> threads;
     // A block ends with the first record that brings it to this many bytes.
-    std::uint64_t blockBytes = std::uint64_t{1} << 20;
+    // Each block costs its builder a write and a turn at the file: a master of
+    // 66 MB in blocks of 2 MB was built, written and flushed about 2 ms sooner
+    // than in blocks of 1 MB, in blocks of 256 KB 6 ms later; in blocks of
+    // 4 MB or more its last blocks came late to the disk.
+    std::uint64_t blockBytes = std::uint64_t{2} << 20;
     // Whether a list that its record cannot hold (see WhyNotStorable) stops
     // the build, raising UnstorableList, before its block is taken: its
     // levels, for records placed beforehand (the rest is for the one who
     // placed them to see to), everything, for records placed as they are built.
     bool refuseUnstorable = false;
+    // Whether the records' places get the digest of each block (see RecordPlaces).
+    bool digests = false;
 };
 
 // A list cannot be stored; which one is not told.
 struct UnstorableList : std::exception
 {
     const char* what() const noexcept override { return "a list cannot be stored"; }
+};
+
+// Where a block of records lies, counted as RecordPlaces counts, and the
+// digest of its bytes.
+struct BlockDigest
+{
+    std::uint64_t at = 0;
+    std::uint64_t size = 0;
+    BytesDigest digest;
 };
 
 // Where the records of an array's lists lie one after another, and what
@@ -45,6 +61,10 @@ struct RecordPlaces
     std::vector<std::uint8_t> readBack;
     // For each list, set alike: whether any of its entries carries a mark.
     std::vector<std::uint8_t> marked;
+    // For each block built, when the build is asked for them, in no set
+    // order: the digest of its bytes, taken while they were at hand, against
+    // which a read-back checks the file's bytes without building them again.
+    std::vector<BlockDigest> digests;
 };
 
 // Whether any entry of the list carries a mark.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <climits>
 #include <condition_variable>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -100,6 +101,32 @@ void InParts(std::size_t count, std::size_t part, const std::function<void(std::
     const auto helpers = static_cast<unsigned>(std::min<std::size_t>(MostHelpers(UINT_MAX), count / part));
     const std::vector<std::jthread> helping = StartWorkers(helpers, take);
     take();
+}
+
+void SideBySide(const std::function<void()>& first, const std::function<void()>& beside)
+{
+    std::exception_ptr besideError;
+    const auto runBeside = [&] {
+        try {
+            beside();
+        } catch (...) {
+            besideError = std::current_exception();
+        }
+    };
+    std::vector<std::jthread> thread = StartWorkers(1, runBeside);
+    std::exception_ptr firstError;
+    try {
+        first();
+    } catch (...) {
+        firstError = std::current_exception();
+    }
+    if (thread.empty() && !firstError)
+        runBeside();
+    thread.clear();
+    if (firstError)
+        std::rethrow_exception(firstError);
+    if (besideError)
+        std::rethrow_exception(besideError);
 }
 
 } // namespace quenbrook

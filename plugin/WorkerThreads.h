@@ -35,4 +35,10 @@ std::vector<std::jthread> StartWorkers(unsigned count, const std::function<void(
 // returns once every part is done.
 void InParts(std::size_t count, std::size_t part, const std::function<void(std::size_t begin, std::size_t end)>& work);
 
+// Runs `first` on the calling thread while `beside` runs on a thread of its
+// own (or after `first`, when no thread can be had); returns once both are
+// done. The error of `first` is raised before that of `beside`, as if they had
+// run in turn.
+void SideBySide(const std::function<void()>& first, const std::function<void()>& beside);
+
 } // namespace quenbrook

@@ -86,6 +86,11 @@ private:
     std::uint8_t* m_at;
 };
 
+bool InRange(std::int64_t value, std::int64_t most)
+{
+    return value >= 0 && value <= most;
+}
+
 // The bytes that follow an entry's id: its NUL, then the level's subrecord
 // header; the level itself goes after them.
 constexpr std::size_t kAfterId = 1 + Format::kSubrecordHeaderSize;
@@ -104,8 +109,10 @@ constexpr std::array<std::uint8_t, kAfterId> kAfterIdBytes = AfterIdBytes();
 // wrong: such an id goes in by the same two moves of 16 bytes, from its
 // start and up to its end. They read the list's text around a shorter id,
 // so the id must lie that far inside it; they write over its header and
-// over the bytes after it, which are put after them.
-void PutEntries(const LeveledEntries& entries, Format::Tag idTag, std::uint8_t* at)
+// over the bytes after it, which are put after them. It notes on the way,
+// without a branch, whether every level fits its record and whether any
+// entry carries a mark.
+void PutEntries(const LeveledEntries& entries, Format::Tag idTag, std::uint8_t* at, EntriesSeen& seen)
 {
     using namespace Format;
     const std::string_view text = entries.Text();
@@ -113,8 +120,13 @@ void PutEntries(const LeveledEntries& entries, Format::Tag idTag, std::uint8_t* 
     // Reaching no further back than the header, no further on than the bytes after it.
     constexpr std::size_t kShortest = kMove - kSubrecordHeaderSize;
     static_assert(kMove - kShortest <= kAfterId);
+    bool fit = true;
+    bool marked = false;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string_view id = entries.Id(i);
+        const auto entry = entries[i];
+        fit &= InRange(entry.m_nLevel, kMaxLevel);
+        marked |= entry.m_bAdded != 0;
+        const std::string_view id = entry.m_strId;
         const auto offset = static_cast<std::size_t>(id.data() - text.data());
         std::uint8_t* const idAt = at + kSubrecordHeaderSize;
         if (id.size() >= kShortest && id.size() <= 2 * kMove && offset + id.size() >= kMove &&
@@ -129,9 +141,10 @@ void PutEntries(const LeveledEntries& entries, Format::Tag idTag, std::uint8_t* 
         }
         std::uint8_t* const after = idAt + id.size();
         std::memcpy(after, kAfterIdBytes.data(), kAfterId);
-        LittleEndian::Put(after + kAfterId, static_cast<std::uint16_t>(entries.Level(i)));
+        LittleEndian::Put(after + kAfterId, static_cast<std::uint16_t>(entry.m_nLevel));
         at = after + kAfterId + kLevelSize;
     }
+    seen = {fit, marked};
 }
 
 std::uint32_t FlagByte(const CLeveledList& list)
@@ -150,15 +163,6 @@ std::uint64_t ListRecordSize(const CLeveledList& list)
     return kRecordHeaderSize + kNameText + list.m_strName.size() + 1 + kEntriesAfterName +
            entries * (kEntryIdText + 1 + kEntryAfterId) + list.m_entries.Text().size();
 }
-
-namespace {
-
-bool InRange(std::int64_t value, std::int64_t most)
-{
-    return value >= 0 && value <= most;
-}
-
-} // namespace
 
 bool StorableButForLevels(const CLeveledList& list, std::uint64_t size)
 {
@@ -230,6 +234,12 @@ void AppendListRecord(const CLeveledList& list, std::vector<std::uint8_t>& out)
 
 std::uint8_t* PutListRecord(const CLeveledList& list, std::uint8_t* at)
 {
+    EntriesSeen seen;
+    return PutListRecord(list, at, seen);
+}
+
+std::uint8_t* PutListRecord(const CLeveledList& list, std::uint8_t* at, EntriesSeen& seen)
+{
     using namespace Format;
     const std::uint64_t size = ListRecordSize(list);
     RecordBytes r(at);
@@ -242,7 +252,7 @@ std::uint8_t* PutListRecord(const CLeveledList& list, std::uint8_t* at)
     r.U8(static_cast<std::uint8_t>(list.m_nChanceNone));
     r.Subrecord(kCount, kCountSize);
     r.U32(static_cast<std::uint32_t>(list.m_entries.size()));
-    PutEntries(list.m_entries, list.m_bCreature ? kCreatureId : kItemId, r.at());
+    PutEntries(list.m_entries, list.m_bCreature ? kCreatureId : kItemId, r.at(), seen);
     return at + size;
 }
 
@@ -315,14 +325,15 @@ void CheckStorable(const CLeveledListArray& lists, const std::string& fullPath)
 
 // The lists are looked at as their records are built, not in a walk of their
 // own before: the builders refuse a list that cannot be stored, and `places`
-// gets where each record went.
+// gets where each record went (with `digests`, and the digest of each block).
 void WriteMaster(FileLock& master, const CLeveledListArray& lists, RecordPlaces& places,
-                 const SaveFile::WhileFlushing& whileFlushing = {})
+                 const SaveFile::WhileFlushing& whileFlushing = {}, bool digests = false)
 {
     // A master rewritten in place is not touched before every list is known to fit.
     SaveFile file(master, [&] { CheckStorable(lists, master.path()); });
     RecordBlocking how;
     how.refuseUnstorable = true;
+    how.digests = digests;
     std::vector<std::uint8_t> header = HeaderRecord(static_cast<std::uint32_t>(lists.GetCount()));
     file.Write(header.data(), header.size());
     // Each block is written by the thread that built it, while it is in that
@@ -376,10 +387,13 @@ void WritePluginFile(FileLock& master, const CLeveledListArray& lists, const Sav
             WriteMaster(master, lists, places, whileFlushing);
             return;
         }
-        WriteMaster(master, lists, places, [&](const FileHandle& file, const std::string& path) {
-            *written = std::move(places);
-            if (whileFlushing)
-                whileFlushing(file, path);
-        });
+        WriteMaster(
+            master, lists, places,
+            [&](const FileHandle& file, const std::string& path) {
+                *written = std::move(places);
+                if (whileFlushing)
+                    whileFlushing(file, path);
+            },
+            true);
     });
 }

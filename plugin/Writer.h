@@ -24,8 +24,8 @@ void WritePluginFile(const std::string& path, const CLeveledListArray& lists);
 // bytes written while they are flushed (see SaveFile::Commit).
 void WritePluginFile(quenbrook::FileLock& master, const CLeveledListArray& lists,
                      const quenbrook::SaveFile::WhileFlushing& whileFlushing = {});
-// The same; `written`, when given, gets where each list's record was put,
-// before `whileFlushing` runs.
+// The same; `written`, when given, gets where each list's record was put and
+// the digests of the blocks written, before `whileFlushing` runs.
 void WritePluginFile(quenbrook::FileLock& master, const CLeveledListArray& lists,
                      const quenbrook::SaveFile::WhileFlushing& whileFlushing, quenbrook::RecordPlaces* written);
 
@@ -45,6 +45,14 @@ std::vector<std::uint8_t> ListRecord(const CLeveledList& list);
 void AppendListRecord(const CLeveledList& list, std::vector<std::uint8_t>& out);
 // The same, put at `at`, which has room for ListRecordSize bytes; gives their end.
 std::uint8_t* PutListRecord(const CLeveledList& list, std::uint8_t* at);
+// What writing a list's entries sees of them on the way.
+struct EntriesSeen
+{
+    bool levelsFit = true;  // as LevelsFit says
+    bool marked = false;    // as HasMarks says
+};
+// The same, noting that of the list's entries.
+std::uint8_t* PutListRecord(const CLeveledList& list, std::uint8_t* at, EntriesSeen& seen);
 // How many bytes the list's record takes.
 std::uint64_t ListRecordSize(const CLeveledList& list);
 // Whether every level of the entries fits its record.

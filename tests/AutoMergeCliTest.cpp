@@ -108,6 +108,13 @@ TEST(CliMergeAllTest, ErrorsNameTheFileAndLeaveTheMaster)
                          ": the plugin name \"../master.esp\" holds a path separator, so it would lead outside " +
                          dir.Path("game/Data Files") + "; it was not opened.\n");
     EXPECT_EQ(ReadBytes(master), before);
+
+    // The INI file is read while the master is; its error still ends the run.
+    r = RunCli(dir, {"merge-all", "--ini", dir.Path("none.ini"), master});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, dir.Path("none.ini") + " was not found.\n");
+    EXPECT_EQ(ReadBytes(master), before);
 }
 
 // With --keep-going every plugin that cannot be read is skipped at its turn, for

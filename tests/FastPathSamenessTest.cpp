@@ -6,7 +6,10 @@
 #include "platform/FileError.h"
 #include "platform/FileLock.h"
 #include "platform/InputFile.h"
+#include "platform/Utf8Path.h"
+#include "plugin/BytesDigest.h"
 #include "plugin/ChunkedReader.h"
+#include "plugin/DigestKernel.h"
 #include "plugin/ListRecord.h"
 #include "plugin/ListScan.h"
 #include "plugin/LittleEndian.h"
@@ -30,6 +33,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -860,21 +864,34 @@ std::vector<std::uint8_t> PlainFile(const CLeveledListArray& lists)
     return bytes;
 }
 
+// Where an id of `length` bytes may hold a NUL: at its first, a middle and
+// its last byte; `length` itself for none.
+std::set<std::size_t> NulPlaces(std::size_t length)
+{
+    if (length == 0)
+        return {0};
+    return {length, 0, length / 2, length - 1};
+}
+
 TEST(FastPathSamenessTest, IdsOfEveryLengthAreWrittenWhereverTheyLie)
 {
     // The writer moves an id's bytes in pieces of fixed size that read before
     // and after it within the list's ids: an id of each length from 0 to 40,
     // first, inside and last in a list, among ids short and long, with the
-    // ids' bytes in entry order or (after a merge) not.
+    // ids' bytes in entry order or (after a merge) not, the id holding a NUL
+    // at its first, a middle or its last byte, or none.
     Generator gen(2027);
     int lists = 0;
     for (std::size_t length = 0; length <= 40; ++length)
         for (const std::size_t others : {0u, 1u, 2u, 5u})
             for (std::size_t at = 0; at <= others; ++at)
-                for (const int merged : {0, 1}) {
+                for (const int merged : {0, 1})
+                for (const std::size_t nulAt : NulPlaces(length)) {
                     std::string id(length, ' ');
                     for (std::size_t i = 0; i < length; ++i)
                         id[i] = static_cast<char>('a' + (i * 5 + length) % 26);
+                    if (nulAt < length)
+                        id[nulAt] = '\0';
                     Entries entries;
                     for (std::size_t i = 0; i < others; ++i) {
                         const std::size_t size = static_cast<std::size_t>(gen.Pick(3) == 0 ? gen.Pick(40) : gen.Pick(6));
@@ -897,9 +914,10 @@ TEST(FastPathSamenessTest, IdsOfEveryLengthAreWrittenWhereverTheyLie)
                     ASSERT_EQ(list.GetCount(), static_cast<int>(others) + 1);
                     const std::string setting = "id of " + std::to_string(length) + " bytes, entry " +
                                                 std::to_string(at) + " of " + std::to_string(others + 1) +
-                                                (merged ? ", merged" : "");
+                                                (merged ? ", merged" : "") +
+                                                (nulAt < length ? ", NUL at " + std::to_string(nulAt) : "");
                     ASSERT_EQ(ListRecord(list), PlainRecord(list)) << setting;
-                    ++lists;
+                    lists += nulAt == length ? 1 : 0;
                 }
     EXPECT_EQ(lists, 41 * (1 + 2 + 3 + 6) * 2);
 }
@@ -928,6 +946,83 @@ CLeveledListArray MergedMaster(Generator& gen, int lists, int maxEntries)
             l.AppendEntry(gen.Pick(30), std::string("nul\0inside", 11));
     }
     return master;
+}
+
+// Asked for, the digests cover the records once each, block after block,
+// each the digest of its bytes in the file, taken in one go or piece by
+// piece; not asked for, there are none.
+void ExpectDigestsOfTheBlocks(const RecordPlaces& places, const RecordBlocking& how,
+                              std::span<const std::uint8_t> records, Generator& gen, const std::string& setting)
+{
+    if (!how.digests) {
+        EXPECT_TRUE(places.digests.empty()) << setting;
+        return;
+    }
+    std::vector<BlockDigest> blocks = places.digests;
+    std::sort(blocks.begin(), blocks.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+    std::uint64_t next = 0;
+    for (const BlockDigest& block : blocks) {
+        ASSERT_EQ(block.at, next) << setting;
+        ASSERT_LE(block.at + block.size, records.size()) << setting;
+        const auto bytes = records.subspan(block.at, block.size);
+        EXPECT_EQ(block.digest, DigestOf(bytes)) << setting << ", block at " << block.at;
+        DigestOfPieces pieces;
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t size = std::min(bytes.size() - at, static_cast<std::size_t>(1 + gen.Pick(5000)));
+            pieces.Add(bytes.subspan(at, size));
+            at += size;
+        }
+        EXPECT_EQ(block.digest, pieces.Digest()) << setting << ", block at " << block.at << " in pieces";
+        next += block.size;
+    }
+    EXPECT_EQ(next, records.size()) << setting;
+}
+
+TEST(FastPathSamenessTest, DigestsForWiderVectorsAreThePlainDigests)
+{
+    // Of every length around the sizes where the digest changes its way, in
+    // one go and in pieces: the kernels this processor runs give the plain
+    // kernel's digest, and a byte changed anywhere changes it.
+    std::vector<std::pair<const char*, digest::Kernel>> kernels = {{"plain", digest::Plain()}};
+#if defined(__x86_64__) && !defined(_WIN32)
+    if (__builtin_cpu_supports("avx2"))
+        kernels.emplace_back("avx2", digest::Avx2());
+    if (__builtin_cpu_supports("avx512f"))
+        kernels.emplace_back("avx512", digest::Avx512());
+#endif
+    Generator gen(3131);
+    std::vector<std::size_t> sizes;
+    for (std::size_t size = 0; size <= 300; ++size)
+        sizes.push_back(size);
+    for (const std::size_t around : {1024, 2048, 4096, 65536, 1 << 20})
+        for (std::size_t size = around - 70; size <= around + 70; size += 7)
+            sizes.push_back(size);
+    const auto same = [](digest::Digest a, digest::Digest b) { return a.low == b.low && a.high == b.high; };
+    for (const std::size_t size : sizes) {
+        std::vector<std::uint8_t> bytes(size);
+        for (auto& byte : bytes)
+            byte = static_cast<std::uint8_t>(gen.Pick(256));
+        const digest::Digest plain = digest::Plain().of(bytes.data(), size);
+        const std::size_t at = size ? static_cast<std::size_t>(gen.Pick(static_cast<int>(size))) : 0;
+        for (const auto& [name, kernel] : kernels) {
+            const std::string setting = std::string(name) + ", " + std::to_string(size) + " bytes";
+            EXPECT_TRUE(same(kernel.of(bytes.data(), size), plain)) << setting;
+            alignas(digest::kStateAlignment) std::uint8_t state[digest::kStateBytes];
+            kernel.reset(&state);
+            for (std::size_t done = 0; done < size;) {
+                const std::size_t piece = std::min(size - done, static_cast<std::size_t>(1 + gen.Pick(3000)));
+                kernel.add(&state, bytes.data() + done, piece);
+                done += piece;
+            }
+            EXPECT_TRUE(same(kernel.digest(&state), plain)) << setting << " in pieces";
+            if (size == 0)
+                continue;
+            const std::uint8_t kept = bytes[at];
+            bytes[at] = static_cast<std::uint8_t>(kept ^ (1 + gen.Pick(255)));
+            EXPECT_FALSE(same(kernel.of(bytes.data(), size), plain)) << setting << ", byte " << at << " changed";
+            bytes[at] = kept;
+        }
+    }
 }
 
 TEST(FastPathSamenessTest, WrittenFilesHoldTheRecordsAsTheRulesLayThemOut)
@@ -983,6 +1078,7 @@ TEST(FastPathSamenessTest, WrittenFilesHoldTheRecordsAsTheRulesLayThemOut)
                                        RecordBlocking{}}) {
                 const bool unordered = build != Build::InOrder;
                 const bool placing = build == Build::PlacedAsBuilt;
+                how.digests = how.blockBytes != 1;
                 RecordPlaces places = placing ? RecordPlaces{} : PlaceRecords(lists);
                 std::vector<std::uint8_t> built = HeaderRecord(static_cast<std::uint32_t>(lists.GetCount()));
                 const std::size_t first = built.size();
@@ -1015,6 +1111,7 @@ TEST(FastPathSamenessTest, WrittenFilesHoldTheRecordsAsTheRulesLayThemOut)
                 ASSERT_EQ(places.starts.size(), static_cast<std::size_t>(lists.GetCount()) + 1) << "round " << round;
                 ASSERT_EQ(places.readBack.size(), static_cast<std::size_t>(lists.GetCount())) << "round " << round;
                 ASSERT_EQ(first + places.starts.back(), plain.size()) << "round " << round;
+                ExpectDigestsOfTheBlocks(places, how, std::span(plain).subspan(first), gen, "round " + std::to_string(round));
                 for (int i = 0; i < lists.GetCount(); ++i) {
                     const std::size_t start = first + places.starts[static_cast<std::size_t>(i)];
                     const std::size_t end = first + places.starts[static_cast<std::size_t>(i) + 1];
@@ -1196,6 +1293,68 @@ TEST(FastPathSamenessTest, ReadBackGivesWhatReadingTheFileGives)
     EXPECT_GT(changed, 150) << "files changed before they are read back";
 }
 
+TEST(FastPathSamenessTest, LargeMastersReadBackFindEveryByteChangedInTheFile)
+{
+    // Megabytes of lists that a read gives back as they are, written in
+    // several blocks and read back in pieces of each: a byte of an id changed
+    // after the write, either side of a block's or a piece's end or anywhere,
+    // must be read as the file holds it, the other lists coming back as they
+    // were written.
+    Generator gen(9090);
+    const CLeveledListArray lists = gen.RandomArray(24000, 30, 100000);
+    const std::vector<std::uint8_t> plain = PlainFile(lists);
+    ASSERT_GT(plain.size(), 3 * RecordBlocking{}.blockBytes);
+    const std::size_t records = HeaderRecord(0).size();
+    // The first byte of the first id, not its NUL, at or after `from` (or
+    // before it, going back).
+    const auto idFrom = [&](std::size_t from, bool back) {
+        const auto isId = [&](std::size_t at) {
+            return (std::memcmp(&plain[at], "INAM", 4) == 0 || std::memcmp(&plain[at], "CNAM", 4) == 0) &&
+                   U32At(plain, at + 4) > 1;
+        };
+        while (!isId(from))
+            from = back ? from - 1 : from + 1;
+        return from + 8;
+    };
+    std::vector<std::optional<std::size_t>> changes = {std::nullopt, idFrom(records, false),
+                                                       idFrom(plain.size() - 8, true)};
+    // Either side of where the first blocks end, each the records that reach
+    // a block's size, and where a piece of 256 KiB read of them ends.
+    const std::vector<std::uint64_t> starts = PlaceRecords(lists).starts;
+    for (std::size_t i = 0, block = 0, blocks = 0; i + 1 < starts.size() && blocks < 2; ++i) {
+        if (starts[i + 1] - starts[block] < RecordBlocking{}.blockBytes)
+            continue;
+        const std::size_t end = records + starts[i + 1];
+        changes.insert(changes.end(), {idFrom(end, true), idFrom(end, false),
+                                       idFrom(records + starts[block] + (256 << 10), true),
+                                       idFrom(records + starts[block] + (256 << 10), false)});
+        block = i + 1;
+        ++blocks;
+    }
+    for (int i = 0; i < 2; ++i)
+        changes.push_back(idFrom(records + static_cast<std::size_t>(gen.Pick(static_cast<int>(plain.size() / 2))), false));
+    TempDir dir;
+    const std::string path = dir.Path("master.esp");
+    for (const std::optional<std::size_t> change : changes) {
+        const std::string setting = change ? "byte " + std::to_string(*change) : "no change";
+        CLeveledListArray written = lists;
+        const CLeveledListArray read = [&] {
+            MasterSession session(path, MasterSession::Locking::Throughout, FileLock::Missing::Allow);
+            return session.Write(std::move(written), [&](const std::string& file) {
+                if (!change)
+                    return;
+                std::fstream bytes(file, std::ios::binary | std::ios::in | std::ios::out);
+                bytes.seekp(static_cast<std::streamoff>(*change));
+                bytes.put(plain[*change] == 'q' ? 'r' : 'q');
+            });
+        }();
+        CLeveledListArray expected;
+        ReadPlugin(expected, path);
+        ASSERT_EQ(Dump(read), Dump(expected)) << setting;
+        EXPECT_EQ(Dump(read) == Dump(lists), !change) << setting;
+    }
+}
+
 // A load order of many plugins looks its names up in one listing of the
 // folder: each must lead to the file that the name looked up alone leads to,
 // whatever the folder holds under it or near it.
@@ -1236,5 +1395,45 @@ TEST(FastPathSamenessTest, ALoadOrderFindsTheFilesEachNameFindsAlone)
         EXPECT_EQ(static_cast<bool>(plugins[i].error), refused) << names[i];
     }
 }
+
+#ifndef _WIN32
+// Every file read is named by its full path and asks for a name beside it;
+// paths already plain are taken as they stand. Both must be spelt as the
+// walk through the path's parts spells them, for any path. (Windows makes
+// full paths itself.)
+TEST(FastPathSamenessTest, FullPathsAndNamesBesideAFileAreSpeltAsThePartsSpellThem)
+{
+    namespace fs = std::filesystem;
+    const auto plainFullPath = [](const std::string& path) {
+        std::error_code ec;
+        const fs::path full = fs::absolute(PathFromUtf8(path), ec);
+        if (ec)
+            return path;
+        fs::path out;
+        for (const auto& part : full)
+            if (part != ".")
+                out /= part;
+        return Utf8FromPath(out);
+    };
+    const char* parts[] = {"a", "Data Files", "x.esp", ".", "..", ".quenbrook", "Caf\xe9.esp", ""};
+    const char* separators[] = {"/", "/", "/", "//", "///"};
+    std::mt19937 random(7);
+    auto pick = [&](auto& from) { return from[random() % std::size(from)]; };
+    int taken = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::string path = random() % 4 ? pick(separators) : "";
+        for (int n = static_cast<int>(random() % 5); n > 0; --n)
+            path += std::string(pick(parts)) + (n > 1 || random() % 6 == 0 ? pick(separators) : "");
+        const bool plain = path.starts_with('/') && path.find("//") == std::string::npos &&
+                           path.find("/./") == std::string::npos && !path.ends_with("/.");
+        taken += plain ? 1 : 0;
+        ASSERT_EQ(FullPath(path), plainFullPath(path)) << '"' << path << '"';
+        ASSERT_EQ(PathBeside(path, ".quenbrook-1.old"),
+                  Utf8FromPath(PathFromUtf8(path).parent_path() / ".quenbrook-1.old"))
+            << '"' << path << '"';
+    }
+    EXPECT_GT(taken, 500) << "paths taken as they stand";
+}
+#endif
 
 } // namespace

@@ -15,7 +15,11 @@
 #include <sched.h>
 #endif
 
+#include <chrono>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 using namespace quenbrook;
@@ -179,6 +183,47 @@ TEST(GuessBytesTest, SumsTheSizesUntilThereIsEnough)
     for (const Case& c : {Case{UINT64_MAX, 400}, Case{400, 400}, Case{101, 350}, Case{100, 100}, Case{1, 100},
                           Case{0, 0}})
         EXPECT_EQ(GuessBytes(paths, c.enough), c.sum) << "enough " << c.enough;
+}
+
+// Both are done on return, even when the first fails while the other still
+// runs, and an error comes out as if they had run in turn: the first's before
+// the other's.
+TEST(SideBySideTest, WaitsForBothAndRaisesTheFirstsErrorBeforeTheOthers)
+{
+    struct Case
+    {
+        bool firstFails;
+        bool besideFails;
+        std::string raised;
+    };
+    for (const Case& c : {Case{false, false, ""}, Case{true, false, "first"}, Case{false, true, "beside"},
+                          Case{true, true, "first"}}) {
+        std::thread::id firstOn;
+        std::thread::id besideOn;
+        std::string raised;
+        try {
+            SideBySide(
+                [&] {
+                    firstOn = std::this_thread::get_id();
+                    if (c.firstFails)
+                        throw std::runtime_error("first");
+                },
+                [&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    besideOn = std::this_thread::get_id();
+                    if (c.besideFails)
+                        throw std::runtime_error("beside");
+                });
+        } catch (const std::runtime_error& e) {
+            raised = e.what();
+        }
+        const std::string what = std::string(c.firstFails ? "first fails" : "first runs") +
+                                 (c.besideFails ? ", beside fails" : ", beside runs");
+        EXPECT_EQ(raised, c.raised) << what;
+        EXPECT_EQ(firstOn, std::this_thread::get_id()) << what;
+        EXPECT_NE(besideOn, std::thread::id()) << what << ": returned before the other was done";
+        EXPECT_NE(besideOn, std::this_thread::get_id()) << what;
+    }
 }
 
 } // namespace

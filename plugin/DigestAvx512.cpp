@@ -1,0 +1,3 @@
+// Compiled for processors with AVX-512 (see plugin/CMakeLists.txt).
+#define KERNEL Avx512
+#include "plugin/DigestKernelBody.h"
