@@ -4,10 +4,39 @@
 #include "platform/FileError.h"
 #include "plugin/MasterSession.h"
 
+#include <algorithm>
 #include <exception>
+#include <new>
 #include <utility>
 
 namespace quenbrook {
+
+namespace {
+
+// A master merged into by many plugins grows in steps, each a rehash of its
+// index and a move of its lists into fresh memory (a master of 1,500 lists
+// that 1,000 plugins take to 132,000 spent 2.5 ms of the merge's 16 in them).
+// Once this share of the plugins is merged, room is made for what the rest
+// will likely add at the rate so far; before, the rate says too little.
+constexpr std::size_t kShareForRate = 16;
+constexpr std::size_t kFewestForRate = 16;
+
+// After `merged` of `plugins` plugins, which added `added` lists.
+void MakeRoomAtTheRateSoFar(CLeveledListArray& master, std::size_t added, std::size_t merged, std::size_t plugins)
+{
+    if (merged != std::max(kFewestForRate, plugins / kShareForRate) || merged >= plugins)
+        return;
+    // With an eighth to spare: a merge makes room for all of a plugin's lists
+    // before it takes any, and a step past the room moves every list again.
+    const std::size_t likely = static_cast<std::size_t>(master.GetCount()) + added * (plugins - merged) / merged;
+    try {
+        master.Reserve(likely + likely / 8);
+    } catch (const std::bad_alloc&) {
+        // Only a guess: without the room the lists grow as they come.
+    }
+}
+
+} // namespace
 
 AutoMergeCounts MergeAllPlugins(MasterSession& session, std::unique_ptr<CLeveledListArray>& master,
                                 const LoadOrderPlugins& plugins,
@@ -61,6 +90,7 @@ AutoMergeCounts MergeAllPlugins(MasterSession& session, std::unique_ptr<CLeveled
                 master->MergeFrom(*pluginLists, merged, added);
             }
             counts.listsAdded += added;
+            MakeRoomAtTheRateSoFar(*master, static_cast<std::size_t>(counts.listsAdded), i + 1, plugins.size());
         }
         if (i == plugins.size())
             break;

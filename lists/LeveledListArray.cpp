@@ -4,7 +4,17 @@
 #include <array>
 #include <type_traits>
 
-CLeveledListArray::CLeveledListArray(const CLeveledListArray& other) : m_hashes(other.m_hashes)
+namespace {
+
+// A reader appends a plugin's lists one at a time: room for this many at
+// first spares a plugin of a few hundred lists most of its steps, each a move
+// of both vectors into a new allocation.
+constexpr std::size_t kFirstRoom = 64;
+
+} // namespace
+
+CLeveledListArray::CLeveledListArray(const CLeveledListArray& other)
+    : m_hashes(other.m_hashes), m_allHashed(other.m_allHashed)
 {
     // The index leads to the other's lists; this one builds its own when asked.
     m_lists.reserve(other.m_lists.size());
@@ -43,18 +53,28 @@ void CLeveledListArray::Append(std::unique_ptr<CLeveledList> list, std::uint32_t
     }
     m_lists.push_back(std::move(list));
     m_hashes.push_back(hash);
+    m_allHashed &= hash != 0;
     if (m_indexed)
         m_first.AddIfFirst(m_lists, m_lists.size() - 1, hash);
+}
+
+void CLeveledListArray::Reserve(std::size_t lists)
+{
+    m_lists.reserve(lists);
+    m_hashes.reserve(lists);
+    // Built or not, the index's room is kept: Index fills it.
+    m_first.Reserve(lists);
 }
 
 void CLeveledListArray::RoomFor(std::size_t more)
 {
     // In steps, as push_back grows: a master takes a plugin's lists after another.
     const std::size_t size = m_lists.size();
+    const std::size_t room = std::max({size + more, 2 * size, kFirstRoom});
     if (size + more > m_lists.capacity())
-        m_lists.reserve(std::max(size + more, 2 * size));
+        m_lists.reserve(room);
     if (size + more > m_hashes.capacity())
-        m_hashes.reserve(std::max(size + more, 2 * size));
+        m_hashes.reserve(room);
 }
 
 namespace {
@@ -65,6 +85,8 @@ constexpr std::size_t kSlotsAhead = 16;
 
 void CLeveledListArray::HashAll() const
 {
+    if (m_allHashed)
+        return;
     // The lists lie all over the heap: each is fetched some lists ahead, its
     // name a few lists later.
     constexpr std::size_t kListsAhead = 32, kNamesAhead = 16;
@@ -77,6 +99,7 @@ void CLeveledListArray::HashAll() const
         if (!m_hashes[i])
             m_hashes[i] = quenbrook::FirstListIndex::Hash(m_lists[i]->m_strName, m_lists[i]->m_bCreature);
     }
+    m_allHashed = true;
 }
 
 void CLeveledListArray::Index(std::size_t more) const
@@ -135,11 +158,14 @@ void CLeveledListArray::MergeLists(Source& source, int& merged, int& added)
     // where there is one, the entries of both. A list that is new is not
     // looked at at all.
     source.HashAll();
-    const auto& hashes = source.m_hashes;
+    auto& hashes = source.m_hashes;
     constexpr std::size_t kMatchesAhead = 8, kEntriesAhead = 4;
     // The list each slot likely leads to, read once: kept for the step that
     // fetches its entries.
     std::array<const CLeveledList*, kMatchesAhead - kEntriesAhead> likelyLists{};
+    // What a source used up keeps, the lists merged into lists here, goes to
+    // its front as the merge passes them, rather than in a walk of its own after.
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kSlotsAhead < count)
             m_first.Prefetch(hashes[i + kSlotsAhead]);
@@ -173,10 +199,19 @@ void CLeveledListArray::MergeLists(Source& source, int& merged, int& added)
         if (match) {
             match->MergeFrom(*list);
             ++merged;
+            if constexpr (!std::is_const_v<Source>) {
+                if (kept != i) {
+                    lists[kept] = std::move(list);
+                    hashes[kept] = hashes[i];
+                }
+                ++kept;
+            }
         } else {
             ++added;
         }
     }
+    if constexpr (!std::is_const_v<Source>)
+        source.KeepFirst(kept);
 }
 
 void CLeveledListArray::MergeFrom(const CLeveledListArray& source, int& merged, int& added)
@@ -192,12 +227,11 @@ void CLeveledListArray::MergeFrom(CLeveledListArray&& source, int& merged, int& 
         source.DropMoved();
         throw;
     }
-    source.DropMoved();
 }
 
 void CLeveledListArray::DropMoved()
 {
-    // The lists not moved stay, and nothing else: the index led to moved ones too.
+    // The lists not moved stay, in order.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_lists.size(); ++i) {
         if (!m_lists[i])
@@ -205,6 +239,12 @@ void CLeveledListArray::DropMoved()
         m_lists[kept] = std::move(m_lists[i]);
         m_hashes[kept++] = m_hashes[i];
     }
+    KeepFirst(kept);
+}
+
+void CLeveledListArray::KeepFirst(std::size_t kept)
+{
+    // The index led to the lists moved out too.
     m_lists.resize(kept);
     m_hashes.resize(kept);
     m_first = quenbrook::FirstListIndex();

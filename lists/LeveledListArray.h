@@ -26,6 +26,9 @@ public:
     // thread, the list long out of its cache) need not look at a list it
     // only takes.
     void AddJustMade(std::unique_ptr<CLeveledList> list);
+    // Room for `lists` lists in all, in the index too, made at once rather
+    // than in steps as they come.
+    void Reserve(std::size_t lists);
     std::int32_t GetCount() const { return static_cast<std::int32_t>(m_lists.size()); }
     // Every walk through the lists calls this for each list: kept inline.
     CLeveledList* GetAt(std::int32_t index) const { return m_lists.at(static_cast<std::size_t>(index)).get(); }
@@ -54,13 +57,17 @@ private:
     void Append(std::unique_ptr<CLeveledList> list, std::uint32_t hash);
     // Hashes the lists not hashed yet.
     void HashAll() const;
-    // After a moving merge: the lists moved out are dropped.
+    // After a moving merge that failed: the lists moved out are dropped.
     void DropMoved();
+    // After a moving merge: only the first `kept` lists are left.
+    void KeepFirst(std::size_t kept);
 
     std::vector<std::unique_ptr<CLeveledList>> m_lists;
     // The index hash of each list's name and kind, beside it; 0 where it is
     // not worked out yet.
     mutable std::vector<std::uint32_t> m_hashes;
+    // No 0 among them: a merge's source mostly comes so from its reader.
+    mutable bool m_allHashed = true;
     // The first list of each name and kind, by its place in m_lists. Lists
     // are only appended, so the first match never changes once it exists.
     mutable quenbrook::FirstListIndex m_first;

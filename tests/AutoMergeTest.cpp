@@ -4,6 +4,7 @@
 #include "plugin/MasterSession.h"
 #include "plugin/Reader.h"
 #include "tests/CaseName.h"
+#include "tests/ListHelpers.h"
 #include "tests/PluginBytes.h"
 #include "tests/TempDir.h"
 
@@ -220,6 +221,51 @@ TEST_F(MergeAllTest, APluginSkippedAtItsTurnMergesNothingAndTheRunGoesOn)
     skip = [](int, const std::string&, const std::exception_ptr&) { return false; };
     EXPECT_THROW(Run({"One.esp", "Gone.esp", "Two.esp"}), FileError);
     EXPECT_EQ(ReadBytes(masterPath), before);
+}
+
+// A load order long enough that room for the master's lists is made midway,
+// at the rate its first plugins add them: whether the later plugins add more
+// than that or fewer, the master is what merging each plugin in turn makes.
+TEST_F(MergeAllTest, ALongLoadOrderMergesAsEachPluginInTurn)
+{
+    const auto original = ReadBytes(masterPath);
+    auto lists = [](const CLeveledListArray& array) {
+        std::vector<std::string> out;
+        for (int i = 0; i < array.GetCount(); ++i)
+            out.push_back(array.GetAt(i)->m_strName + " " + Render(*array.GetAt(i)));
+        return out;
+    };
+    for (const bool laterAddMore : {true, false}) {
+        for (unsigned threads : {0U, 1U}) {
+            const std::string how = std::string(laterAddMore ? "later plugins add more, " : "later add fewer, ") +
+                                    std::to_string(threads) + " threads";
+            dir.Write("master.esp", original);
+            CLeveledListArray plain;
+            ReadPlugin(plain, masterPath);
+            std::vector<std::string> names;
+            for (int p = 0; p < 40; ++p) {
+                const int own = (p < 16) == laterAddMore ? 2 : 30;
+                PluginBytes bytes;
+                bytes.Append(ListRecordBytes("LEVI", "shared", 0, 0, {{p, "e" + std::to_string(p)}}));
+                for (int l = 0; l < own; ++l)
+                    bytes.Append(ListRecordBytes(l % 2 ? "LEVC" : "LEVI", "own_" + std::to_string(p) + "_" + std::to_string(l),
+                                                 0, 0, {{l, "x"}}));
+                // Lists of earlier plugins again, so that lists added are merged into too.
+                bytes.Append(ListRecordBytes("LEVI", "own_" + std::to_string(p / 2) + "_0", 0, 0, {{p, "again"}}));
+                names.push_back("L" + std::to_string(p) + ".esp");
+                Plugin(names.back(), bytes);
+                CLeveledListArray read;
+                ReadPlugin(read, JoinPath(data, names.back()));
+                int merged = 0, added = 0;
+                plain.MergeFrom(read, merged, added);
+            }
+            readThreads = threads;
+            master = std::make_unique<CLeveledListArray>();
+            ReadPlugin(*master, masterPath);
+            Run(names);
+            EXPECT_EQ(lists(*master), lists(plain)) << how;
+        }
+    }
 }
 
 } // namespace

@@ -761,19 +761,24 @@ TEST(FastPathSamenessTest, IdsSideBySideParseAsTheFieldByFieldReadParsesThem)
     }
 }
 
-// A copy finds its lists by what the array keeps beside them: it must find
-// the first list of each name and kind, as a walk from the start does.
-void ExpectACopyFindsTheFirstOfEach(const CLeveledListArray& lists, int round)
+// Each list's lookup must find the first list of its name and kind, as a
+// walk from the start does.
+void ExpectItFindsTheFirstOfEach(const CLeveledListArray& lists, int round)
 {
-    CLeveledListArray copy = lists;
     std::map<std::pair<std::string, int>, int> first;
-    for (int i = 0; i < copy.GetCount(); ++i)
-        first.emplace(std::pair(copy.GetAt(i)->m_strName, copy.GetAt(i)->m_bCreature), i);
-    for (int i = 0; i < copy.GetCount(); ++i) {
-        const CLeveledList& l = *copy.GetAt(i);
-        ASSERT_EQ(copy.FindList(l.m_strName, l.m_bCreature), copy.GetAt(first.at({l.m_strName, l.m_bCreature})))
+    for (int i = 0; i < lists.GetCount(); ++i)
+        first.emplace(std::pair(lists.GetAt(i)->m_strName, lists.GetAt(i)->m_bCreature), i);
+    for (int i = 0; i < lists.GetCount(); ++i) {
+        const CLeveledList& l = *lists.GetAt(i);
+        ASSERT_EQ(lists.FindList(l.m_strName, l.m_bCreature), lists.GetAt(first.at({l.m_strName, l.m_bCreature})))
             << "round " << round << ", list " << i;
     }
+}
+
+// A copy finds its lists by what the array keeps beside them.
+void ExpectACopyFindsTheFirstOfEach(const CLeveledListArray& lists, int round)
+{
+    ExpectItFindsTheFirstOfEach(CLeveledListArray(lists), round);
 }
 
 TEST(FastPathSamenessTest, MergesMatchTheLinearRules)
@@ -798,6 +803,12 @@ TEST(FastPathSamenessTest, MergesMatchTheLinearRules)
         // And a master that takes the lists it lacks from a source used up.
         CLeveledListArray movingMaster = fastMaster;
         for (int plugin = 0; plugin < 5; ++plugin) {
+            // Room made beforehand, on some rounds: before the index is built
+            // (the first plugin) or once it is, for fewer lists than come or more.
+            if (round % 3 == 1 && plugin == round % 5) {
+                fastMaster.Reserve(static_cast<std::size_t>(fastMaster.GetCount() + gen.Pick(3 * lists)));
+                movingMaster.Reserve(static_cast<std::size_t>(movingMaster.GetCount() + gen.Pick(3 * lists)));
+            }
             CLeveledListArray source = gen.RandomArray(gen.Pick(lists), maxEntries, names);
             int fastMerged = -1, fastAdded = -1, plainMerged = -2, plainAdded = -2;
             fastMaster.MergeFrom(source, fastMerged, fastAdded);
@@ -817,6 +828,8 @@ TEST(FastPathSamenessTest, MergesMatchTheLinearRules)
         }
         ExpectACopyFindsTheFirstOfEach(fastMaster, round);
         ExpectACopyFindsTheFirstOfEach(movingMaster, round);
+        ExpectItFindsTheFirstOfEach(fastMaster, round);
+        ExpectItFindsTheFirstOfEach(movingMaster, round);
     }
 }
 
