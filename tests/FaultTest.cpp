@@ -8,6 +8,7 @@
 #include "tests/FaultHelpers.h"
 #include "platform/FileIdentity.h"
 #include "platform/InputFile.h"
+#include "plugin/PluginSequence.h"
 #include "tests/PluginBytes.h"
 #ifndef _WIN32
 #include "tests/TestUsers.h"
@@ -264,26 +265,45 @@ TEST(InterruptedWriteTest, ACopyThatCannotBePutBackIsNamed)
 
 #ifndef _WIN32
 // The copy lies beside the file itself: a file read by its own name, or
-// through a chain of links, is put back first. (Not on Windows: no links.)
+// through a chain of links, is put back first; so is one read as a plugin of
+// a load order, which is looked up in its folder by its name alone, whether
+// it lies in the folder of the first plugin or elsewhere. (Not on Windows: no
+// links.)
 TEST(InterruptedWriteTest, AFileReadIsPutBackFirstWhateverNamesIt)
 {
-    for (const char* name : {"master.esp", "links/second.esp"}) {
-        TempDir dir;
-        const auto oldBytes = ManyLists("old", 10, 3).bytes();
-        const std::string master = dir.Write("master.esp", oldBytes);
-        LinkMaster(master, Names::HardLinked);
-        KillWriterMidWay(master, ManyLists("new", 10, 3).bytes());
-        ASSERT_FALSE(CopyBeside(dir).empty());
-        ASSERT_NE(ReadBytes(master), oldBytes);
-        fs::create_directory(PathFromUtf8(dir.Path("links")));
-        fs::create_symlink("../master.esp", PathFromUtf8(dir.Path("links/first.esp")));
-        fs::create_symlink("first.esp", PathFromUtf8(dir.Path("links/second.esp")));
+    const auto oldBytes = ManyLists("old", 10, 3).bytes();
+    std::vector<std::string> oldLists;
+    for (int i = 0; i < 10; ++i)
+        oldLists.push_back("old_list_" + std::to_string(i));
+    for (bool asPlugin : {false, true})
+        for (const char* name : {"master.esp", "links/second.esp"}) {
+            const std::string how = std::string(name) + (asPlugin ? ", as a plugin" : ", whole");
+            TempDir dir;
+            const std::string master = dir.Write("master.esp", oldBytes);
+            const std::string first = dir.Write("first.esp", ManyLists("first", 2, 1).bytes());
+            LinkMaster(master, Names::HardLinked);
+            KillWriterMidWay(master, ManyLists("new", 10, 3).bytes());
+            ASSERT_FALSE(CopyBeside(dir).empty());
+            ASSERT_NE(ReadBytes(master), oldBytes);
+            fs::create_directory(PathFromUtf8(dir.Path("links")));
+            fs::create_symlink("../master.esp", PathFromUtf8(dir.Path("links/first.esp")));
+            fs::create_symlink("first.esp", PathFromUtf8(dir.Path("links/second.esp")));
 
-        const FileBytes read = ReadWholeFile(dir.Path(name));
-        EXPECT_EQ(std::vector<std::uint8_t>(read.bytes().begin(), read.bytes().end()), oldBytes) << name;
-        EXPECT_EQ(ReadBytes(master), oldBytes) << name;
-        EXPECT_TRUE(CopyBeside(dir).empty()) << name;
-    }
+            if (asPlugin) {
+                PluginSequenceReader reader({first, dir.Path(name)}, {1U});
+                reader.ReadNext();
+                const CLeveledListArray lists = reader.ReadNext();
+                std::vector<std::string> names;
+                for (int i = 0; i < lists.GetCount(); ++i)
+                    names.push_back(lists.GetAt(i)->m_strName);
+                EXPECT_EQ(names, oldLists) << how;
+            } else {
+                const FileBytes read = ReadWholeFile(dir.Path(name));
+                EXPECT_EQ(std::vector<std::uint8_t>(read.bytes().begin(), read.bytes().end()), oldBytes) << how;
+            }
+            EXPECT_EQ(ReadBytes(master), oldBytes) << how;
+            EXPECT_TRUE(CopyBeside(dir).empty()) << how;
+        }
 }
 #endif
 
