@@ -53,8 +53,9 @@ std::size_t InputFile::Read(std::span<std::uint8_t> buffer)
 
 void InputFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer, bool toEnd) const
 {
+    // At the end, the byte past it is asked for in the same call.
     bool more = false;
-    const std::size_t filled = toEnd ? quenbrook::ReadAtEnd(m_file, buffer.data(), buffer.size(), offset, m_fullPath, more)
+    const std::size_t filled = toEnd ? ReadAtEnd(m_file, buffer.data(), buffer.size(), offset, m_fullPath, more)
                                      : ReadSome(buffer.data(), buffer.size(), offset);
     if (filled < buffer.size() || more)
         throw FileError(FileError::Cause::Changed, m_fullPath);
