@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace quenbrook {
@@ -69,6 +70,11 @@ FileHandle OpenForReading(const std::string& path, const std::string& fullPath, 
     return file;
 }
 
+FileHandle OpenFolderForLookups(const std::string& path)
+{
+    return FileHandle(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
 FileHandle Duplicate(const FileHandle& file, const std::string& fullPath)
 {
     FileHandle copy(::fcntl(Fd(file), F_DUPFD_CLOEXEC, 0));
@@ -93,6 +99,32 @@ std::size_t ReadAt(const FileHandle& file, std::uint8_t* into, std::size_t count
         filled += static_cast<std::size_t>(got);
     }
     return filled;
+}
+
+std::size_t ReadAtEnd(const FileHandle& file, std::uint8_t* into, std::size_t count, std::uint64_t at,
+                      const std::string& fullPath, bool& more)
+{
+    std::uint8_t beyond = 0;
+    std::size_t filled = 0;
+    for (;;) {
+        iovec parts[2] = {{into + filled, count - filled}, {&beyond, 1}};
+        const int first = filled < count ? 0 : 1;
+        const std::size_t asked = count + 1 - filled;
+        ssize_t got = ::preadv(Fd(file), parts + first, 2 - first, static_cast<off_t>(at + filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError::FromErrno(errno, fullPath);
+        }
+        filled += static_cast<std::size_t>(got);
+        // A regular file's read stops short only at its end: one that stops
+        // right before the byte past `count` found the end there, and a
+        // second call would only say so again.
+        if (got == 0 || static_cast<std::size_t>(got) == asked || filled == count)
+            break;
+    }
+    more = filled > count;
+    return filled > count ? count : filled;
 }
 
 } // namespace quenbrook

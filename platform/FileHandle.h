@@ -57,6 +57,10 @@ FileHandle OpenForReading(const std::string& path, const std::string& fullPath);
 // The same, and what the file is as opened, told by the look that checks it.
 FileHandle OpenForReading(const std::string& path, const std::string& fullPath, FileIdentity& opened);
 
+// A folder opened only to look up the names in it (see OpenFolder); none
+// when it cannot be opened, and always on Windows.
+FileHandle OpenFolderForLookups(const std::string& path);
+
 // Another handle of the same open file, sharing its locks; raises FileError
 // naming `fullPath` when the system has none to give.
 FileHandle Duplicate(const FileHandle& file, const std::string& fullPath);
@@ -65,5 +69,11 @@ FileHandle Duplicate(const FileHandle& file, const std::string& fullPath);
 // FileError naming `fullPath` when the system fails.
 std::size_t ReadAt(const FileHandle& file, std::uint8_t* into, std::size_t count, std::uint64_t at,
                    const std::string& fullPath);
+
+// ReadAt, for the last `count` bytes of a file `at + count` long, and whether
+// the file holds more after them: asked in the same call where the system
+// can, which stops short of a byte asked past a regular file's end only there.
+std::size_t ReadAtEnd(const FileHandle& file, std::uint8_t* into, std::size_t count, std::uint64_t at,
+                      const std::string& fullPath, bool& more);
 
 } // namespace quenbrook

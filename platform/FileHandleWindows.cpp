@@ -103,6 +103,21 @@ std::size_t ReadAt(const FileHandle& file, std::uint8_t* into, std::size_t count
     return got;
 }
 
+std::size_t ReadAtEnd(const FileHandle& file, std::uint8_t* into, std::size_t count, std::uint64_t at,
+                      const std::string& fullPath, bool& more)
+{
+    const std::size_t got = ReadAt(file, into, count, at, fullPath);
+    std::uint8_t beyond = 0;
+    more = got == count && ReadAt(file, &beyond, 1, at + count, fullPath) != 0;
+    return got;
+}
+
+// No lookups by name in an open folder here: files are opened by their paths.
+FileHandle OpenFolderForLookups(const std::string&)
+{
+    return FileHandle();
+}
+
 } // namespace quenbrook
 
 #endif

@@ -4,6 +4,7 @@
 #include "platform/FileError.h"
 #include "platform/FileLock.h"
 #include "platform/FileOwnership.h"
+#include "platform/OpenFolder.h"
 #include "platform/Utf8Path.h"
 
 #include <algorithm>
@@ -55,9 +56,14 @@ constexpr std::size_t kHeaderSize = kFieldsAt + sizeof(CopyFields);
 constexpr std::size_t kChunk = 1 << 20;
 constexpr int kSourceEnded = -1;
 
+std::string CopyNameFor(ino_t inode)
+{
+    return ".quenbrook-" + std::to_string(inode) + ".old";
+}
+
 std::string CopyPathFor(const std::string& target, ino_t inode)
 {
-    return PathBeside(target, ".quenbrook-" + std::to_string(inode) + ".old");
+    return PathBeside(target, CopyNameFor(inode));
 }
 
 CopyFields FieldsOf(const struct stat& st)
@@ -327,20 +333,58 @@ void RestoreInterruptedWrite(const std::string& path, const std::string& fullPat
     RemoveCopy(copyPath, Fd(copy));
 }
 
+namespace {
+
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+
+// The file opened, when it is a regular one with no copy beside it, as most
+// files read are: `copyGone` tells whether the copy of an inode is not there.
+template <typename CopyGone>
+FileHandle OpenWithoutCopy(FileHandle file, CopyGone copyGone, FileIdentity& opened)
+{
+    struct stat st {};
+    if (file && ::fstat(Fd(file), &st) == 0 && S_ISREG(st.st_mode) && copyGone(st.st_ino)) {
+        opened = IdentityOfStat(st);
+        return file;
+    }
+    return {};
+}
+
+bool Missing(int lookup)
+{
+    return lookup != 0 && errno == ENOENT;
+}
+
+} // namespace
+
 FileHandle OpenRestoredForReading(const std::string& path, const std::string& fullPath, FileIdentity& opened)
 {
     // Opened first: the open file tells the copy's name, and only where a
     // copy is there, or the name is a link, is the file looked at again.
-    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
-    struct stat st {};
-    if (file && ::fstat(Fd(file), &st) == 0 && S_ISREG(st.st_mode)) {
+    FileHandle file = OpenWithoutCopy(FileHandle(::open(path.c_str(), kReadFlags)), [&](ino_t inode) {
         struct stat copy {};
-        if (::lstat(CopyPathFor(path, st.st_ino).c_str(), &copy) != 0 && errno == ENOENT) {
-            opened = IdentityOfStat(st);
-            return file;
-        }
-    }
-    file.Reset();
+        return Missing(::lstat(CopyPathFor(path, inode).c_str(), &copy));
+    }, opened);
+    if (file)
+        return file;
+    RestoreInterruptedWrite(path, fullPath);
+    return OpenForReading(path, fullPath, opened);
+}
+
+FileHandle OpenRestoredForReading(const OpenFolder& folder, const std::string& path, const std::string& fullPath,
+                                  FileIdentity& opened)
+{
+    const char* name = folder.NameOf(path);
+    if (!name)
+        return OpenRestoredForReading(path, fullPath, opened);
+    const int at = Fd(folder.handle());
+    FileHandle file = OpenWithoutCopy(FileHandle(::openat(at, name, kReadFlags)), [&](ino_t inode) {
+        struct stat copy {};
+        return Missing(::fstatat(at, CopyNameFor(inode).c_str(), &copy, AT_SYMLINK_NOFOLLOW));
+    }, opened);
+    if (file)
+        return file;
+    // Whatever is not plain is done as for any path.
     RestoreInterruptedWrite(path, fullPath);
     return OpenForReading(path, fullPath, opened);
 }

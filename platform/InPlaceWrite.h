@@ -10,6 +10,8 @@
 
 namespace quenbrook {
 
+class OpenFolder;
+
 // Rewrites a file in place, for a file that a rename cannot replace as a
 // whole: one with other names (hard links), a mount point, one in a folder
 // where it may be written but not replaced, or one whose new file's name would
@@ -72,5 +74,10 @@ void RestoreInterruptedWrite(const std::string& path, const std::string& fullPat
 // opened; for a name that is no link and a file with no copy beside it, as
 // most files read are, with fewer looks at the path.
 FileHandle OpenRestoredForReading(const std::string& path, const std::string& fullPath, FileIdentity& opened);
+
+// The same for `path`, which names a file right in `folder`: the file and the
+// copy beside it are looked up in the open folder, by their names alone.
+FileHandle OpenRestoredForReading(const OpenFolder& folder, const std::string& path, const std::string& fullPath,
+                                  FileIdentity& opened);
 
 } // namespace quenbrook

@@ -306,6 +306,12 @@ FileHandle OpenRestoredForReading(const std::string& path, const std::string& fu
     return OpenForReading(path, fullPath, opened);
 }
 
+FileHandle OpenRestoredForReading(const OpenFolder&, const std::string& path, const std::string& fullPath,
+                                  FileIdentity& opened)
+{
+    return OpenRestoredForReading(path, fullPath, opened);
+}
+
 } // namespace quenbrook
 
 #endif

@@ -3,16 +3,19 @@
 #include "platform/FileError.h"
 #include "platform/FileLock.h"
 #include "platform/InPlaceWrite.h"
+#include "platform/OpenFolder.h"
 
 namespace quenbrook {
 
 InputFile::InputFile(const std::string& path) : InputFile(path, nullptr) {}
 
-InputFile::InputFile(const std::string& path, const FileLock* held)
+InputFile::InputFile(const std::string& path, const FileLock* held) : InputFile(OpenFolder(), path, held) {}
+
+InputFile::InputFile(const OpenFolder& folder, const std::string& path, const FileLock* held)
     : m_fullPath(FullPath(path))
 {
     // A write in place that stopped half-way is undone before anyone reads.
-    m_file = OpenRestoredForReading(path, m_fullPath, m_identity);
+    m_file = OpenRestoredForReading(folder, path, m_fullPath, m_identity);
     // The caller's own lock covers the file; a lock of this handle's would conflict with it.
     if (held && m_identity.SameFile(held->identity()))
         return;
@@ -50,10 +53,11 @@ std::size_t InputFile::Read(std::span<std::uint8_t> buffer)
 
 void InputFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer, bool toEnd) const
 {
-    if (ReadSome(buffer.data(), buffer.size(), offset) < buffer.size())
-        throw FileError(FileError::Cause::Changed, m_fullPath);
-    std::uint8_t beyond = 0;
-    if (toEnd && ReadSome(&beyond, 1, offset + buffer.size()) != 0)
+    // At the end, the byte past it is asked for in the same call.
+    bool more = false;
+    const std::size_t filled = toEnd ? ReadAtEnd(m_file, buffer.data(), buffer.size(), offset, m_fullPath, more)
+                                     : ReadSome(buffer.data(), buffer.size(), offset);
+    if (filled < buffer.size() || more)
         throw FileError(FileError::Cause::Changed, m_fullPath);
 }
 

@@ -12,6 +12,7 @@
 namespace quenbrook {
 
 class FileLock;
+class OpenFolder;
 
 // A regular file opened for reading. Every failure raises FileError with the
 // file's full path: it cannot be opened, is not a regular file, another process
@@ -25,6 +26,8 @@ public:
     // As above; but when `path` is the file that `held`, a lock of the caller's,
     // holds, it is read under that lock instead of being refused by it.
     InputFile(const std::string& path, const FileLock* held);
+    // As above, for a file that may lie right in `folder`: then looked up there.
+    InputFile(const OpenFolder& folder, const std::string& path, const FileLock* held);
     // The file that `lock` holds, read under it.
     explicit InputFile(const FileLock& lock);
     // The file that `file`, a handle of the caller's, is open on, named

@@ -1,6 +1,7 @@
 #include "plugin/PluginSequence.h"
 
 #include "platform/InputFile.h"
+#include "platform/OpenFolder.h"
 #include "platform/Processors.h"
 #include "plugin/ChunkedReader.h"
 #include "plugin/WorkerThreads.h"
@@ -57,10 +58,11 @@ struct WorkerState
     std::vector<CLeveledListArray> spent;
 };
 
-std::optional<InputFile> Open(const std::string& path, const FileLock* held, FileResult& result)
+std::optional<InputFile> Open(const OpenFolder& folder, const std::string& path, const FileLock* held,
+                              FileResult& result)
 {
     try {
-        return InputFile(path, held);
+        return InputFile(folder, path, held);
     } catch (...) {
         result.error = std::current_exception();
         return std::nullopt;
@@ -83,9 +85,9 @@ void ReadOpened(InputFile file, FileResult& result)
         result.weight = 2 * static_cast<std::size_t>(result.lists.GetCount()) + entries;
 }
 
-void ReadOne(const std::string& path, const FileLock* held, FileResult& result)
+void ReadOne(const OpenFolder& folder, const std::string& path, const FileLock* held, FileResult& result)
 {
-    if (std::optional<InputFile> file = Open(path, held, result))
+    if (std::optional<InputFile> file = Open(folder, path, held, result))
         ReadOpened(std::move(*file), result);
 }
 
@@ -94,7 +96,8 @@ void ReadOne(const std::string& path, const FileLock* held, FileResult& result)
 struct PluginSequenceReader::Shared
 {
     Shared(std::vector<std::string> paths, const ReadAheadSettings& settings, const FileLock* held, unsigned threads)
-        : paths(std::move(paths)), held(held), results(this->paths.size()),
+        : paths(std::move(paths)), folder(this->paths.empty() ? OpenFolder() : OpenFolder::Of(this->paths.front())),
+          held(held), results(this->paths.size()),
           ahead(std::max<std::size_t>(settings.filesAhead, 1)), mostHeld(settings.mostHeld), workers(threads),
           linger(threads > 0 && UsableProcessors() > threads + 1)
     {
@@ -162,7 +165,7 @@ struct PluginSequenceReader::Shared
         if (self != kCaller)
             workers[self].reading = true;
         lock.unlock();
-        std::optional<InputFile> file = Open(paths[i], held, results[i]);
+        std::optional<InputFile> file = Open(folder, paths[i], held, results[i]);
         Take(lock);
         ++opened;
         Changed();
@@ -255,6 +258,8 @@ struct PluginSequenceReader::Shared
     }
 
     const std::vector<std::string> paths;
+    // Where a load order's plugins lie, all of them as a rule.
+    const OpenFolder folder;
     const FileLock* const held;
     std::vector<FileResult> results;
     const std::size_t ahead;
@@ -300,7 +305,7 @@ CLeveledListArray PluginSequenceReader::ReadNext()
     const std::size_t i = s.taken;
     FileResult& result = s.results[i];
     if (m_workers.empty())
-        ReadOne(s.paths[i], s.held, result);
+        ReadOne(s.folder, s.paths[i], s.held, result);
     else
         s.Await(i);
     if (result.error) {

@@ -8,6 +8,7 @@
 #include "tests/FaultHelpers.h"
 #include "platform/FileIdentity.h"
 #include "platform/InputFile.h"
+#include "plugin/PluginSequence.h"
 #include "tests/PluginBytes.h"
 #ifndef _WIN32
 #include "tests/TestUsers.h"
@@ -264,25 +265,51 @@ TEST(InterruptedWriteTest, ACopyThatCannotBePutBackIsNamed)
 
 #ifndef _WIN32
 // The copy lies beside the file itself: a file read by its own name, or
-// through a chain of links, is put back first. (Not on Windows: no links.)
+// through a chain of links, is put back first; so is one read as a plugin of
+// a load order, which is looked up by its name alone in the folder of the
+// load order's first plugin: the file itself, a link there, or a name in
+// another folder, or through a folder beside it. (Not on Windows: no links.)
 TEST(InterruptedWriteTest, AFileReadIsPutBackFirstWhateverNamesIt)
 {
-    for (const char* name : {"master.esp", "links/second.esp"}) {
+    struct Read
+    {
+        const char* name;
+        const char* firstPlugin;  // read whole when null
+    };
+    const auto oldBytes = ManyLists("old", 10, 3).bytes();
+    std::vector<std::string> oldLists;
+    for (int i = 0; i < 10; ++i)
+        oldLists.push_back("old_list_" + std::to_string(i));
+    for (const Read& read : {Read{"master.esp", nullptr}, Read{"links/second.esp", nullptr},
+                             Read{"master.esp", "first.esp"}, Read{"links/second.esp", "links/first.esp"},
+                             Read{"links/second.esp", "first.esp"}, Read{"links/../master.esp", "links/first.esp"}}) {
+        const std::string how = std::string(read.name) + (read.firstPlugin ? " after " : ", whole") +
+                                (read.firstPlugin ? read.firstPlugin : "");
         TempDir dir;
-        const auto oldBytes = ManyLists("old", 10, 3).bytes();
         const std::string master = dir.Write("master.esp", oldBytes);
         LinkMaster(master, Names::HardLinked);
         KillWriterMidWay(master, ManyLists("new", 10, 3).bytes());
         ASSERT_FALSE(CopyBeside(dir).empty());
         ASSERT_NE(ReadBytes(master), oldBytes);
         fs::create_directory(PathFromUtf8(dir.Path("links")));
-        fs::create_symlink("../master.esp", PathFromUtf8(dir.Path("links/first.esp")));
-        fs::create_symlink("first.esp", PathFromUtf8(dir.Path("links/second.esp")));
+        fs::create_symlink("../master.esp", PathFromUtf8(dir.Path("links/third.esp")));
+        fs::create_symlink("third.esp", PathFromUtf8(dir.Path("links/second.esp")));
 
-        const FileBytes read = ReadWholeFile(dir.Path(name));
-        EXPECT_EQ(std::vector<std::uint8_t>(read.bytes().begin(), read.bytes().end()), oldBytes) << name;
-        EXPECT_EQ(ReadBytes(master), oldBytes) << name;
-        EXPECT_TRUE(CopyBeside(dir).empty()) << name;
+        if (read.firstPlugin) {
+            const std::string first = dir.Write(read.firstPlugin, ManyLists("first", 2, 1).bytes());
+            PluginSequenceReader reader({first, dir.Path(read.name)}, {1U});
+            reader.ReadNext();
+            const CLeveledListArray lists = reader.ReadNext();
+            std::vector<std::string> names;
+            for (int i = 0; i < lists.GetCount(); ++i)
+                names.push_back(lists.GetAt(i)->m_strName);
+            EXPECT_EQ(names, oldLists) << how;
+        } else {
+            const FileBytes whole = ReadWholeFile(dir.Path(read.name));
+            EXPECT_EQ(std::vector<std::uint8_t>(whole.bytes().begin(), whole.bytes().end()), oldBytes) << how;
+        }
+        EXPECT_EQ(ReadBytes(master), oldBytes) << how;
+        EXPECT_TRUE(CopyBeside(dir).empty()) << how;
     }
 }
 #endif

@@ -170,6 +170,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, InputFilePieceTest, testing::Values(
     PieceCase{"unchanged, a piece inside", 1000, 100, 300, false, false},
     PieceCase{"grown after a piece inside", 1500, 0, 200, false, false},
     PieceCase{"grown past the last piece", 1500, 800, 200, true, true},
+    PieceCase{"grown by one byte past the last piece", 1001, 800, 200, true, true},
+    PieceCase{"cut by one byte in the last piece", 999, 800, 200, true, true},
+    PieceCase{"unchanged, the whole file as the last piece", 1000, 0, 1000, true, false},
+    PieceCase{"grown by one byte past the whole file", 1001, 0, 1000, true, true},
     PieceCase{"cut inside the piece", 500, 400, 200, false, true},
     PieceCase{"cut before the piece", 300, 400, 200, false, true}), NamedBy(&PieceCase::what));
 #endif

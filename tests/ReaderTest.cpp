@@ -395,6 +395,39 @@ TEST(ReadAheadTest, AFileThatCannotBeReadIsReportedAtItsTurn)
     }
 }
 
+// The plugins that lie in the first one's folder are looked up there by name;
+// the others by their whole paths, each giving its own file's lists: one in a
+// folder whose name begins with that folder's, one in a folder inside it, one
+// named with a "." in its path; and a missing one is named in full.
+TEST(ReadAheadTest, EveryPluginIsReadFromItsOwnFolder)
+{
+    TempDir dir;
+    const std::vector<std::string> names{"a/x.esp", "ab/x.esp", "a/sub/x.esp", "a/./y.esp", "a/gone.esp", "x.esp"};
+    std::vector<std::string> paths;
+    for (const std::string& name : names)
+        paths.push_back(dir.Write(name, ListRecordBytes("LEVI", name, 0, 0, {{1, "a"}}).bytes()));
+    std::filesystem::remove(paths[4]);
+    for (unsigned threads : {0U, 1U}) {
+        PluginSequenceReader reader(paths, {threads});
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string how = names[i] + ", " + std::to_string(threads) + " threads";
+            if (i == 4) {
+                try {
+                    reader.ReadNext();
+                    ADD_FAILURE() << how << ": read, though removed";
+                } catch (const FileError& e) {
+                    EXPECT_EQ(std::string(e.what()), paths[i] + " was not found.") << how;
+                }
+                reader.SkipFailed();
+                continue;
+            }
+            const CLeveledListArray lists = reader.ReadNext();
+            ASSERT_EQ(lists.GetCount(), 1) << how;
+            EXPECT_EQ(lists.GetAt(0)->m_strName, names[i]) << how;
+        }
+    }
+}
+
 // A file that failed holds the reading back until the caller skips it: nothing
 // after it is read before (here: a file removed then is missed, not read ahead),
 // and the reading goes on after it.
