@@ -1,7 +1,6 @@
 #include "automerge/AutoMerge.h"
 
 #include "automerge/PluginPath.h"
-#include "lists/ListNameFilter.h"
 #include "platform/FileError.h"
 #include "plugin/MasterSession.h"
 
@@ -55,9 +54,6 @@ AutoMergeCounts MergeAllPlugins(MasterSession& session, std::unique_ptr<CLeveled
         counts.skipped.push_back(plugins[i].name);
         return true;
     };
-    PluginSequenceReader::Settings reading = options.reading;
-    if (reading.mapFiles && !reading.readAnyway)
-        reading.readAnyway = std::make_shared<const ListNameFilter>(*master);
     std::size_t i = 0;
     while (i < plugins.size()) {
         // A plugin that may not be opened ends the plugins to read ahead, and
@@ -65,7 +61,7 @@ AutoMergeCounts MergeAllPlugins(MasterSession& session, std::unique_ptr<CLeveled
         std::vector<std::string> paths;
         for (std::size_t j = i; j < plugins.size() && !plugins[j].error; ++j)
             paths.push_back(plugins[j].path);
-        PluginSequenceReader reader(paths, reading, session.lock());
+        PluginSequenceReader reader(paths, options.reading, session.lock());
         for (const std::size_t end = i + paths.size(); i < end; ++i) {
             if (hooks.beforePlugin)
                 hooks.beforePlugin(static_cast<int>(i), plugins[i].name);

@@ -74,8 +74,6 @@ void RunMergeAll(CommandLine& line, std::ostream& out)
         readMaster();
     std::unique_ptr<CLeveledListArray> lastPlugin;
     AutoMergeOptions options;
-    // Only the count is shown after the write: the lists may point into the plugins.
-    options.reading.mapFiles = true;
     std::string skipped;
     if (line.Has("keep-going"))
         options.hooks.skipFailed = [&](int, const std::string& name, const std::exception_ptr& error) {

@@ -7,37 +7,9 @@
 #include <limits>
 #include <utility>
 
-void CLeveledList::Hold(quenbrook::HeldRecord record)
-{
-    m_entries.clear();
-    m_held = std::move(record);
-}
-
-void CLeveledList::OwnEntries()
-{
-    if (!IsHeld())
-        return;
-    // Read into a list of its own first: should the read fail, this list is as it was.
-    CLeveledList read;
-    m_held.source->ReadList(m_held.data, m_bCreature != 0, read);
-    m_entries = std::move(read.m_entries);
-    m_held = {};
-}
-
-const quenbrook::LeveledEntries& CLeveledList::EntriesToRead() const
-{
-    if (!IsHeld())
-        return m_entries;
-    // Held lists are read once each, mostly, by a merge from them: the room
-    // for their entries is kept from one to the next.
-    thread_local CLeveledList read;
-    m_held.source->ReadList(m_held.data, m_bCreature != 0, read);
-    return read.m_entries;
-}
 
 void CLeveledList::AppendEntry(std::int32_t level, std::string_view id)
 {
-    OwnEntries();
     m_entries.push_back(level, id, 0);
 }
 
@@ -52,7 +24,6 @@ std::size_t CLeveledList::FirstAbove(std::int32_t level) const
 
 void CLeveledList::InsertByLevel(LeveledEntry& entry)
 {
-    OwnEntries();
     entry.m_bAdded = 1;
     m_entries.insert(FirstAbove(entry.m_nLevel), entry.m_nLevel, entry.m_strId, 1);
 }
@@ -64,13 +35,7 @@ void CLeveledList::CopyFrom(const CLeveledList& source)
     m_nChanceNone = source.m_nChanceNone;
     m_bCreature = source.m_bCreature;
     m_strName = source.m_strName;
-    // A copy of a held list holds the same record.
-    if (source.IsHeld() && !IsHeld() && m_entries.empty()) {
-        m_held = source.m_held;
-        return;
-    }
-    OwnEntries();
-    m_entries.append(source.EntriesToRead());
+    m_entries.append(source.m_entries);
 }
 
 namespace {
@@ -113,9 +78,6 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
     thread_local std::vector<Placed> placed;
     thread_local std::vector<std::pair<std::int32_t, std::size_t>> byLevel;  // level, index
 
-    OwnEntries();
-    // Read in order from the bytes of a held source, into room kept.
-    const quenbrook::LeveledEntries& from = source.EntriesToRead();
     quenbrook::LeveledEntries::Slot* slots = m_entries.Slots();
     const std::size_t n = m_entries.size();
     bool unsorted = false;
@@ -177,15 +139,15 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
     // entries right after the last one found are looked at first, tests that
     // mostly come out one way, and only an entry not among them is searched.
     placed.clear();
-    const std::size_t m = from.size();
+    const std::size_t m = source.m_entries.size();
     // The length of the stretch from source entry `s` and old entry `i` on
     // in which both hold the same entries one after another: taken in one
     // loop, whose end is the one test in it that goes the other way.
     auto sameStretch = [&](std::size_t s, std::size_t i) {
         const std::size_t most = std::min(m - s, n - std::min(n, i));
         std::size_t run = 0;
-        while (run < most && from.Level(s + run) == levelAt(i + run) &&
-               quenbrook::SameText(from.Id(s + run), m_entries.Id(i + run)))
+        while (run < most && source.m_entries.Level(s + run) == levelAt(i + run) &&
+               quenbrook::SameText(source.m_entries.Id(s + run), m_entries.Id(i + run)))
             ++run;
         return run;
     };
@@ -201,8 +163,8 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
             ++followed;
             continue;
         }
-        const std::int32_t level = from.Level(s);
-        const std::string_view id = from.Id(s);
+        const std::int32_t level = source.m_entries.Level(s);
+        const std::string_view id = source.m_entries.Id(s);
         auto matches = [&](std::size_t i) { return levelAt(i) == level && quenbrook::SameText(m_entries.Id(i), id); };
         std::size_t found = n;
         // The old entry at `next` was just looked at, as the start of a stretch.
@@ -254,7 +216,7 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
     // moving each old entry once.
     std::size_t text = 0;
     for (const Placed& p : placed)
-        text += from.Id(p.entry).size();
+        text += source.m_entries.Id(p.entry).size();
     m_entries.Grow(placed.size(), text);
     slots = m_entries.Slots();
     std::size_t out = n + placed.size();
@@ -262,7 +224,7 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
     for (auto next = placed.rbegin(); next != placed.rend(); ++next) {
         while (old > next->gap)
             slots[--out] = slots[--old];
-        const std::string_view id = from.Id(next->entry);
+        const std::string_view id = source.m_entries.Id(next->entry);
         slots[--out] = quenbrook::LeveledEntries::Slot::Of(m_entries.Store(id), id.size(), next->level, 1);
     }
     m_entries.m_count = static_cast<std::uint32_t>(n + placed.size());
@@ -270,19 +232,19 @@ void CLeveledList::MergeFrom(const CLeveledList& source)
 
 std::int32_t CLeveledList::GetCount() const
 {
-    return static_cast<std::int32_t>(IsHeld() ? m_held.count : m_entries.size());
+    return static_cast<std::int32_t>(m_entries.size());
 }
 
 std::int32_t CLeveledList::GetLevel(std::int32_t index) const
 {
     if (index < 0 || index >= GetCount())
         return -1;
-    return EntriesToRead().Level(static_cast<std::size_t>(index));
+    return m_entries.Level(static_cast<std::size_t>(index));
 }
 
 std::string CLeveledList::GetId(std::int32_t index) const
 {
     if (index < 0 || index >= GetCount())
         return {};
-    return std::string(EntriesToRead().Id(static_cast<std::size_t>(index)));
+    return std::string(m_entries.Id(static_cast<std::size_t>(index)));
 }

@@ -14,7 +14,7 @@ constexpr std::size_t kFirstRoom = 64;
 } // namespace
 
 CLeveledListArray::CLeveledListArray(const CLeveledListArray& other)
-    : m_hashes(other.m_hashes), m_allHashed(other.m_allHashed), m_sources(other.m_sources)
+    : m_hashes(other.m_hashes), m_allHashed(other.m_allHashed)
 {
     // The index leads to the other's lists; this one builds its own when asked.
     m_lists.reserve(other.m_lists.size());
@@ -123,14 +123,6 @@ CLeveledList* CLeveledListArray::FindList(const std::string& name, std::int32_t 
     return m_first.Find(m_lists, name, creature);
 }
 
-void CLeveledListArray::AddSource(std::shared_ptr<const quenbrook::RecordSource> source)
-{
-    // One a plugin, merged in turn: a source named twice in a load order is
-    // only checked twice.
-    if (source && (m_sources.empty() || m_sources.back() != source))
-        m_sources.push_back(std::move(source));
-}
-
 std::vector<std::unique_ptr<CLeveledList>> CLeveledListArray::TakeLists() &&
 {
     std::vector<std::unique_ptr<CLeveledList>> lists = std::move(m_lists);
@@ -151,8 +143,6 @@ void CLeveledListArray::MergeLists(Source& source, int& merged, int& added)
 {
     merged = 0;
     added = 0;
-    for (const auto& from : source.m_sources)
-        AddSource(from);
     // Room for every source list, should all be new: no rehash halfway.
     Index(source.m_lists.size());
     auto& lists = source.m_lists;

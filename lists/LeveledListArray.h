@@ -39,12 +39,6 @@ public:
     // here, in order, so that the caller chooses where they are freed.
     void MergeFrom(CLeveledListArray&& source, int& merged, int& added);
 
-    // What the lists here were taken from as their files' bytes, or merged
-    // from, each once: all of it is checked unchanged before the lists are
-    // written (see RecordSource).
-    const std::vector<std::shared_ptr<const quenbrook::RecordSource>>& Sources() const { return m_sources; }
-    void AddSource(std::shared_ptr<const quenbrook::RecordSource> source);
-
     // Every list, in order, handed over; the array is left empty.
     std::vector<std::unique_ptr<CLeveledList>> TakeLists() &&;
 
@@ -78,5 +72,4 @@ private:
     // are only appended, so the first match never changes once it exists.
     mutable quenbrook::FirstListIndex m_first;
     mutable bool m_indexed = false;
-    std::vector<std::shared_ptr<const quenbrook::RecordSource>> m_sources;
 };

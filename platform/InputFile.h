@@ -48,8 +48,6 @@ public:
     void ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer, bool toEnd) const;
 
 private:
-    friend class MappedFile;
-
     // Up to `count` bytes at `at`; fewer only at the end of the file.
     std::size_t ReadSome(std::uint8_t* into, std::size_t count, std::uint64_t at) const;
 

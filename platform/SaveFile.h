@@ -67,9 +67,6 @@ public:
     void Commit(const WhileFlushing& whileFlushing = {});
 
     const std::string& path() const { return m_fullPath; }
-    // Whether the old file is being rewritten in place (known once bytes are
-    // written): `whileFlushing` then runs only once the new bytes are in it.
-    bool InPlace() const { return m_inPlace != nullptr; }
 
 private:
     void Flush();

@@ -1,12 +1,10 @@
 #include "plugin/ChunkedReader.h"
 
-#include "lists/ListNameFilter.h"
 #include "platform/InputFile.h"
 #include "plugin/Format.h"
 #include "plugin/ListRecord.h"
 #include "plugin/ListScan.h"
 #include "plugin/LittleEndian.h"
-#include "plugin/MappedPlugin.h"
 #include "plugin/WorkerThreads.h"
 
 #include <algorithm>
@@ -73,7 +71,6 @@ struct Slot
     std::size_t length = 0;
     std::size_t overlap = 0;  // bytes of the next chunk read after it
     std::uint64_t beyond = 0; // bytes of the file after the chunk
-    std::uint64_t at = 0;     // where the chunk begins in the file
     bool last = false;        // the file's last chunk
     std::vector<std::size_t> candidates;  // FindCandidates over the chunk
     std::vector<Parsed> parsed;           // in order of their data
@@ -144,7 +141,6 @@ struct ChunkedReader::Shared
         slot.candidates.clear();
         slot.error = nullptr;
         Job job{&slot, offset};
-        slot.at = offset;
         slot.length = static_cast<std::size_t>(std::min<std::uint64_t>(chunkBytes, file.size() - offset));
         offset += slot.length;
         slot.beyond = file.size() - offset;
@@ -310,9 +306,6 @@ struct ChunkedReader::Shared
     bool read = false;           // by the scanning thread, done or failed
     std::atomic<bool> parseAhead{false};  // the readers parse the lists they read
     Slot* scanning = nullptr;    // by the scanning thread: whose parsed lists it may take
-    // By the scanning thread: the window it scans, and where that begins in the file.
-    const std::uint8_t* window = nullptr;
-    std::uint64_t windowAt = 0;
 };
 
 thread_local std::vector<std::unique_ptr<std::uint8_t[]>> ChunkedReader::Shared::t_spare;
@@ -337,41 +330,16 @@ ChunkedReader::~ChunkedReader()
 
 std::size_t ChunkedReader::Read(CLeveledListArray& lists)
 {
-    return Read(lists, nullptr);
-}
-
-std::size_t ChunkedReader::Read(CLeveledListArray& lists, const std::shared_ptr<const MappedPlugin>& mapped,
-                               const ListNameFilter* readAnyway)
-{
     Shared& s = *m_shared;
     // With no other reader the scan parses as soon, and each list once.
-    s.parseAhead = !m_workers.empty() && !mapped;
-    if (mapped)
-        lists.AddSource(mapped);
+    s.parseAhead = !m_workers.empty();
     std::size_t entries = 0;
     Read([&](std::span<const std::uint8_t> data, bool creature) {
         std::unique_ptr<CLeveledList> list;
-        if (mapped) {
-            // Looked at here, in the bytes just read, still in the cache; held
-            // in the mapping, whose pages are not touched until the list is
-            // merged from or written.
-            list = std::make_unique<CLeveledList>();
-            std::uint32_t count = 0;
-            if (ReadWrittenForm(data, creature, *list, count) &&
-                !(readAnyway && readAnyway->MayHold(list->m_strName, list->m_bCreature))) {
-                const auto at = static_cast<std::size_t>(s.windowAt + static_cast<std::uint64_t>(data.data() - s.window));
-                list->Hold({mapped->bytes().subspan(at, data.size()), count, mapped});
-                entries += count;
-                lists.AddJustMade(std::move(list));
-                return;
-            }
-            if (!ParseListRecordInto(data, creature, *list))
-                list = nullptr;
-        } else if (auto parsed = s.scanning ? Shared::TakeParsed(*s.scanning, data, creature) : std::nullopt) {
+        if (auto parsed = s.scanning ? Shared::TakeParsed(*s.scanning, data, creature) : std::nullopt)
             list = std::move(*parsed);
-        } else {
+        else
             list = ParseListRecord(data, creature);
-        }
         // Counted here, still in the cache, not by a walk through the lists after.
         if (list) {
             entries += list->m_entries.size();
@@ -397,7 +365,6 @@ void ChunkedReader::Read(const ListFound& found)
         std::vector<std::uint8_t> gathered;
         bool gathering = false;
         std::size_t enough = 0;
-        std::uint64_t gatheredAt = 0;  // where the bytes gathered begin in the file
         for (;;) {
             const std::uint64_t n = s.released;
             Slot& slot = s.Await(n, !m_workers.empty());
@@ -418,15 +385,12 @@ void ChunkedReader::Read(const ListFound& found)
                     continue;
                 window = gathered.data();
                 length = gathered.size();
-                s.windowAt = gatheredAt;
             } else {
                 for (std::size_t c : slot.candidates)
                     candidates.push_back(c + carried);
                 window = slot.chunk() - carried;
                 length = carried + slot.length;
-                s.windowAt = slot.at - carried;
             }
-            s.window = window;
             const WindowEnd end = ScanWindow(window, length, beyond, candidates, found);
             if (last) {
                 if (!gathering)
@@ -452,9 +416,7 @@ void ChunkedReader::Read(const ListFound& found)
                 // is told early, and every byte is looked at a few times only.
                 if (gathering) {
                     gathered.erase(gathered.begin(), gathered.begin() + static_cast<std::ptrdiff_t>(end.resume));
-                    gatheredAt += end.resume;
                 } else {
-                    gatheredAt = s.windowAt + end.resume;
                     gathered.assign(window + end.resume, window + length);
                     s.Release();
                 }

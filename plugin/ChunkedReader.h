@@ -12,9 +12,6 @@
 
 namespace quenbrook {
 
-class ListNameFilter;
-class MappedPlugin;
-
 struct ChunkedReading
 {
     // Bytes read at a time, at least kLargestSmallRecord; by default 1 MiB with
@@ -48,12 +45,6 @@ public:
     // Appends the file's lists to `lists`, once, and gives how many entries
     // they hold in all; raises the file's FileError.
     std::size_t Read(CLeveledListArray& lists);
-    // The same, each list whose record is as writing it makes (see
-    // ReadWrittenForm) held in `mapped`, this file's bytes mapped, unless
-    // `readAnyway` may hold its name; the others parsed. The lists come with
-    // `mapped` among their array's sources.
-    std::size_t Read(CLeveledListArray& lists, const std::shared_ptr<const MappedPlugin>& mapped,
-                     const ListNameFilter* readAnyway = nullptr);
     // Tells `found` of every list record of the file instead.
     void Read(const ListFound& found);
 

@@ -106,78 +106,7 @@ std::size_t ReadText(std::span<const std::uint8_t> data, std::size_t offset, std
     return static_cast<std::size_t>(nul - data.data()) + 1;
 }
 
-// A subrecord's header as one number: its tag, then its size.
-constexpr std::uint64_t HeaderWord(quenbrook::Format::Tag tag, std::uint32_t size)
-{
-    std::uint64_t word = 0;
-    for (std::size_t i = 0; i < tag.size(); ++i)
-        word |= std::uint64_t{static_cast<std::uint8_t>(tag[i])} << (8 * i);
-    return word | std::uint64_t{size} << 32;
-}
-
-std::uint64_t HeaderAt(const std::uint8_t* at)
-{
-    return quenbrook::LittleEndian::Read<std::uint64_t>(at);
-}
-
-// The tag of the subrecord header at `at`, as a number.
-std::uint32_t TagAt(const std::uint8_t* at)
-{
-    return quenbrook::LittleEndian::Read<std::uint32_t>(at);
-}
-
 } // namespace
-
-bool quenbrook::ReadWrittenForm(std::span<const std::uint8_t> data, bool isCreature, CLeveledList& list,
-                                std::uint32_t& count)
-{
-    using namespace quenbrook::Format;
-    const std::uint8_t* const begin = data.data();
-    const std::uint8_t* const end = begin + data.size();
-    // A text subrecord at `at` ending in its only NUL, within the data; gives
-    // what follows it, or null.
-    auto text = [&](const std::uint8_t* at, std::uint32_t tag) -> const std::uint8_t* {
-        if (static_cast<std::size_t>(end - at) < kSubrecordHeaderSize || TagAt(at) != tag)
-            return nullptr;
-        const std::uint32_t size = LittleEndian::Read<std::uint32_t>(at + kSubrecordSizeOffset);
-        const std::uint8_t* const from = at + kSubrecordHeaderSize;
-        if (size == 0 || size > static_cast<std::size_t>(end - from))
-            return nullptr;
-        const std::uint8_t* const last = from + size - 1;
-        return IdNul(begin, from, end) == last ? last + 1 : nullptr;
-    };
-    constexpr std::uint64_t kFlagsHeader = HeaderWord(kListFlags, kFlagsSize);
-    constexpr std::uint64_t kChanceHeader = HeaderWord(kChanceNone, kChanceNoneSize);
-    constexpr std::uint64_t kCountHeader = HeaderWord(kCount, kCountSize);
-    constexpr std::uint64_t kLevelHeader = HeaderWord(kLevel, kLevelSize);
-    const std::uint32_t idTag = static_cast<std::uint32_t>(HeaderWord(isCreature ? kCreatureId : kItemId, 0));
-
-    const std::uint8_t* at = text(begin, static_cast<std::uint32_t>(HeaderWord(kName, 0)));
-    if (!at || static_cast<std::size_t>(end - at) < kEntriesAfterName || HeaderAt(at) != kFlagsHeader ||
-        HeaderAt(at + kChanceNoneAfterName - kSubrecordHeaderSize) != kChanceHeader ||
-        HeaderAt(at + kCountAfterName - kSubrecordHeaderSize) != kCountHeader)
-        return false;
-    // As the writer puts them: a creature list's one flag is all levels.
-    const std::uint32_t flags = LittleEndian::Read<std::uint32_t>(at + kFlagsAfterName);
-    if (flags > (isCreature ? kFlagEachItem : kFlagBoth))
-        return false;
-    count = LittleEndian::Read<std::uint32_t>(at + kCountAfterName);
-    list.m_bCreature = isCreature ? 1 : 0;
-    list.m_bEachItem = !isCreature && (flags & kFlagEachItem) ? 1 : 0;
-    list.m_bAllLevels = (isCreature ? flags != 0 : (flags & kFlagAllLevels) != 0) ? 1 : 0;
-    list.m_nChanceNone = at[kChanceNoneAfterName];
-    const std::uint8_t* const name = begin + kNameText;
-    list.m_strName.assign(reinterpret_cast<const char*>(name), static_cast<std::size_t>(at - 1 - name));
-
-    at += kEntriesAfterName;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        at = text(at, idTag);
-        if (!at || static_cast<std::size_t>(end - at) < kEntryAfterId || HeaderAt(at) != kLevelHeader)
-            return false;
-        at += kEntryAfterId;
-    }
-    return at == end;
-}
 
 std::optional<std::size_t> ReadZString(std::span<const std::uint8_t> data, std::size_t offset,
                                        std::string& out)

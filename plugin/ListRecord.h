@@ -18,14 +18,6 @@ namespace quenbrook {
 // layout does not fit (the list is then left half filled).
 bool ParseListRecordInto(std::span<const std::uint8_t> data, bool isCreature, CLeveledList& list);
 
-// Whether `data` is byte for byte what writing its list makes (the writer's
-// subrecords, in its order, of its sizes, an id's tag of the list's kind, its
-// flags as the writer puts them, each text ending in its only NUL): then
-// sets the list's name, kind, flags and chance none as the parse would, and
-// `count` to its entries, and leaves the entries alone. False otherwise, the
-// list then half set.
-bool ReadWrittenForm(std::span<const std::uint8_t> data, bool isCreature, CLeveledList& list, std::uint32_t& count);
-
 } // namespace quenbrook
 
 // Reads the NUL-terminated text at `offset` into `out` and returns the offset

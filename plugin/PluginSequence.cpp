@@ -1,12 +1,9 @@
 #include "plugin/PluginSequence.h"
 
-#include "platform/FileLock.h"
 #include "platform/InputFile.h"
-#include "platform/MappedFile.h"
 #include "platform/OpenFolder.h"
 #include "platform/Processors.h"
 #include "plugin/ChunkedReader.h"
-#include "plugin/MappedPlugin.h"
 #include "plugin/WorkerThreads.h"
 
 #include <algorithm>
@@ -72,17 +69,13 @@ std::optional<InputFile> Open(const OpenFolder& folder, const std::string& path,
     }
 }
 
-void ReadOpened(InputFile file, bool map, const ListNameFilter* readAnyway, FileResult& result)
+void ReadOpened(InputFile file, FileResult& result)
 {
     std::size_t entries = 0;
     try {
-        std::shared_ptr<const MappedPlugin> mapped;
-        if (map)
-            if (std::unique_ptr<MappedFile> view = MappedFile::Map(file))
-                mapped = std::make_shared<const MappedPlugin>(std::move(view));
         // On this thread only: the workers already read files side by side.
         ChunkedReader reader(std::move(file), {std::nullopt, 0U});
-        entries = reader.Read(result.lists, mapped, readAnyway);
+        entries = reader.Read(result.lists);
     } catch (...) {
         result.error = std::current_exception();
     }
@@ -92,19 +85,10 @@ void ReadOpened(InputFile file, bool map, const ListNameFilter* readAnyway, File
         result.weight = 2 * static_cast<std::size_t>(result.lists.GetCount()) + entries;
 }
 
-// Whether the file is to be mapped: never the file that `held` holds.
-bool ToMap(bool mapFiles, const InputFile& file, const FileLock* held)
+void ReadOne(const OpenFolder& folder, const std::string& path, const FileLock* held, FileResult& result)
 {
-    return mapFiles && !(held && file.identity().SameFile(held->identity()));
-}
-
-void ReadOne(const OpenFolder& folder, const std::string& path, const FileLock* held,
-             const ReadAheadSettings& settings, FileResult& result)
-{
-    if (std::optional<InputFile> file = Open(folder, path, held, result)) {
-        const bool map = ToMap(settings.mapFiles, *file, held);
-        ReadOpened(std::move(*file), map, settings.readAnyway.get(), result);
-    }
+    if (std::optional<InputFile> file = Open(folder, path, held, result))
+        ReadOpened(std::move(*file), result);
 }
 
 } // namespace
@@ -114,8 +98,7 @@ struct PluginSequenceReader::Shared
     Shared(std::vector<std::string> paths, const ReadAheadSettings& settings, const FileLock* held, unsigned threads)
         : paths(std::move(paths)), folder(this->paths.empty() ? OpenFolder() : OpenFolder::Of(this->paths.front())),
           held(held), results(this->paths.size()),
-          ahead(std::max<std::size_t>(settings.filesAhead, 1)), mostHeld(settings.mostHeld), settings(settings),
-          workers(threads),
+          ahead(std::max<std::size_t>(settings.filesAhead, 1)), mostHeld(settings.mostHeld), workers(threads),
           linger(threads > 0 && UsableProcessors() > threads + 1)
     {
     }
@@ -202,8 +185,7 @@ struct PluginSequenceReader::Shared
             lock.unlock();
             if (more && linger)
                 WakeReaders();
-            const bool map = ToMap(settings.mapFiles, *file, held);
-            ReadOpened(std::move(*file), map, settings.readAnyway.get(), results[i]);
+            ReadOpened(std::move(*file), results[i]);
             Take(lock);
         }
         weight += results[i].weight;
@@ -282,7 +264,6 @@ struct PluginSequenceReader::Shared
     std::vector<FileResult> results;
     const std::size_t ahead;
     const std::size_t mostHeld;
-    const ReadAheadSettings settings;
     std::vector<WorkerState> workers;
     const bool linger;  // see Linger
 
@@ -324,7 +305,7 @@ CLeveledListArray PluginSequenceReader::ReadNext()
     const std::size_t i = s.taken;
     FileResult& result = s.results[i];
     if (m_workers.empty())
-        ReadOne(s.folder, s.paths[i], s.held, s.settings, result);
+        ReadOne(s.folder, s.paths[i], s.held, result);
     else
         s.Await(i);
     if (result.error) {

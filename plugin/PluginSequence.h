@@ -12,7 +12,6 @@
 namespace quenbrook {
 
 class FileLock;
-class ListNameFilter;
 
 struct ReadAheadSettings
 {
@@ -28,19 +27,6 @@ struct ReadAheadSettings
     // How much they may hold, in entries, a list counting as two (about 50 MB).
     // The file in turn is read whatever the others hold.
     std::size_t mostHeld = std::size_t{1} << 20;
-    // Whether the lists whose records are as writing them makes are held in
-    // their files' bytes, the files mapped (see ChunkedReader::Read), rather
-    // than read into memory of their own: for a caller that is done with the
-    // lists soon after it writes them. The files stay mapped, and locked
-    // against other processes of this program, while any list points into
-    // them; the file that `held` holds (the master, replaced at the end) is
-    // read as ever.
-    bool mapFiles = false;
-    // With mapFiles: the lists that this may hold are read into entries of
-    // their own even so. A merge into a list reads the list merged from:
-    // those of the names the master holds are read on the readers, side by
-    // side, rather than by the merge, which takes one file after another.
-    std::shared_ptr<const ListNameFilter> readAnyway;
 };
 
 // The lists of plugin files in the order given, while worker threads (and the

@@ -159,8 +159,6 @@ std::uint32_t FlagByte(const CLeveledList& list)
 std::uint64_t ListRecordSize(const CLeveledList& list)
 {
     using namespace Format;
-    if (list.IsHeld())
-        return kRecordHeaderSize + list.Held().data.size();
     const std::uint64_t entries = list.m_entries.size();
     return kRecordHeaderSize + kNameText + list.m_strName.size() + 1 + kEntriesAfterName +
            entries * (kEntryIdText + 1 + kEntryAfterId) + list.m_entries.Text().size();
@@ -246,12 +244,6 @@ std::uint8_t* PutListRecord(const CLeveledList& list, std::uint8_t* at, EntriesS
     const std::uint64_t size = ListRecordSize(list);
     RecordBytes r(at);
     r.RecordHeader(list.m_bCreature ? kLevc : kLevi, size - kRecordHeaderSize);
-    if (list.IsHeld()) {
-        // Its record's data is what the rest would put, levels that fit and no marks.
-        r.Bytes(list.Held().data.data(), list.Held().data.size());
-        seen = {};
-        return at + size;
-    }
     r.Subrecord(kName, list.m_strName.size() + 1);
     r.Text(list.m_strName);
     r.Subrecord(kListFlags, kFlagsSize);
@@ -353,24 +345,7 @@ void WriteMaster(FileLock& master, const CLeveledListArray& lists, RecordPlaces&
         file.Seek(header.size() + at);
         file.Write(block.data(), block.size());
     });
-    // Records copied from files' bytes, or merged from them, are only what
-    // was read if the files are still as they were: else the master stays.
-    // Looked at while the disk takes a new file's bytes, before it replaces
-    // the master; before the commit of a master rewritten in place.
-    const auto checkSources = [&] {
-        for (const auto& source : lists.Sources())
-            source->CheckUnchanged();
-    };
-    if (lists.Sources().empty() || file.InPlace()) {
-        checkSources();
-        file.Commit(whileFlushing);
-        return;
-    }
-    file.Commit([&](const FileHandle& written, const std::string& path) {
-        checkSources();
-        if (whileFlushing)
-            whileFlushing(written, path);
-    });
+    file.Commit(whileFlushing);
 }
 
 // Runs `write`, whose builders refuse a list that cannot be stored: whatever
