@@ -59,7 +59,13 @@ std::optional<std::string> WindowsPathInPrefix(const std::string& prefix, std::s
 {
     if (windowsPath.size() < 2 || !std::isalpha(static_cast<unsigned char>(windowsPath[0])) ||
         windowsPath[1] != ':' || (windowsPath.size() > 2 && windowsPath[2] != '\\' && windowsPath[2] != '/')) {
-        why = "\"" + std::string(windowsPath) + "\" is not a path on a drive";
+        // Appended into room made first: GCC 12 warns, wrongly, of overlapping copies in "\"" + a temporary.
+        std::string text;
+        text.reserve(windowsPath.size() + 32);
+        text += '"';
+        text += windowsPath;
+        text += "\" is not a path on a drive";
+        why = std::move(text);
         return std::nullopt;
     }
     const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(windowsPath[0])));

@@ -23,7 +23,12 @@ static_assert(kSuffix.size() == kNewFileSuffixLength);
 
 std::string LeftoverPrefix(const std::string& target)
 {
-    return "." + Utf8FromPath(PathFromUtf8(target).filename()) + "." + std::string(kMark);
+    // Appended piece by piece: GCC 12 warns, wrongly, of overlapping copies in "." + a temporary.
+    std::string prefix(".");
+    prefix += Utf8FromPath(PathFromUtf8(target).filename());
+    prefix += '.';
+    prefix += kMark;
+    return prefix;
 }
 
 bool IsLeftoverName(std::string_view name, std::string_view prefix)
