@@ -76,8 +76,9 @@ TEST(UnreplaceableMasterTest, EveryNameSeesTheNewListsAndNothingIsLeftBeside)
             fs::create_directories(PathFromUtf8(dir.Path("backup")));
             fs::create_hard_link(PathFromUtf8(master), PathFromUtf8(names.back()));
         }
-        if (c.created)
+        if (c.created) {
             ASSERT_EQ(ChildCli({"merge", "--create", master, reference}).Wait().status, 0) << c.what;
+        }
         const FileIdentity before = CurrentIdentity(master);
         std::set<std::string> entries = FolderEntries(dir.Path("game"));
         CliResult r = ChildCli({"merge", master, plugin}).Wait();
